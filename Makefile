@@ -1,0 +1,29 @@
+# Thin wrapper over the CMake presets. `make` builds into build/, programs in build/app/.
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure test run bench clean
+
+all: configure
+	cmake --build --preset default -j $(JOBS)
+
+setup:
+	bash scripts/setup.sh
+
+configure:
+	@test -f build/build.ninja || cmake --preset default
+
+test: setup
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+	ctest --preset default -j $(JOBS)
+
+run: all
+	bash scripts/run.sh
+
+bench: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	bash scripts/bench.sh
+
+clean:
+	rm -rf build build-release
