@@ -108,7 +108,7 @@ std::vector<Row> Document::rows_of(pugi::xml_node parent) const {
     std::vector<Row> rows;
     int number = 1;
     for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-        rows.emplace_back(n, number++, path_);
+        rows.emplace_back(n, number++, path_, doc_);
     }
     return rows;
 }

@@ -64,7 +64,9 @@ private:
 
 class Row {
 public:
-    Row(pugi::xml_node node, int number, std::string path) : node_(node), number_(number), path_(std::move(path)) {}
+    // A row keeps its document alive, so rows may outlive the Document they came from.
+    Row(pugi::xml_node node, int number, std::string path, std::shared_ptr<const pugi::xml_document> owner)
+        : node_(node), number_(number), path_(std::move(path)), owner_(std::move(owner)) {}
 
     int number() const { return number_; }
     pugi::xml_node node() const { return node_; }
@@ -78,6 +80,7 @@ private:
     pugi::xml_node node_;
     int number_;
     std::string path_;
+    std::shared_ptr<const pugi::xml_document> owner_;
 };
 
 }  // namespace fw::doc
