@@ -1,0 +1,18 @@
+#pragma once
+// Each subcommand of the console tool registers itself with one of these functions, called from
+// main.cpp. The chosen command's action is stored in `action` and run once the whole command line
+// has been parsed; it returns the process exit code.
+#include <functional>
+
+#include <CLI/CLI.hpp>
+
+namespace fw::console {
+
+using Action = std::function<int()>;
+
+void add_language_commands(CLI::App& app, Action& action);   // language, language --lint
+void add_bank_commands(CLI::App& app, Action& action);       // build-bank, dump-bank
+void add_update_command(CLI::App& app, Action& action);      // update
+void add_simulator_command(CLI::App& app, Action& action);   // simulate-device (where pseudo-terminals exist)
+
+}  // namespace fw::console
