@@ -9,8 +9,6 @@ namespace fw {
 namespace {
 
 constexpr std::string_view Version_Path = "/home/download/GetversionSW.asp";
-constexpr std::string_view Download_Path = "/Home/download/download.asp#HD38104";
-constexpr std::string_view Home_Path = "/HOME/default.asp?frompg=";
 // What the server answers for a code it knows no version of.
 constexpr std::string_view Unknown_Version = "VER. 0.000";
 
@@ -28,8 +26,6 @@ std::string upper(std::string_view s) {
                    [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
     return out;
 }
-
-std::string web_base(std::string_view web_server) { return "http://" + std::string(web_server); }
 
 }  // namespace
 
@@ -54,13 +50,7 @@ bool Is_Newer_Version(std::string_view answer, std::string_view program_version)
 }
 
 std::string Version_Url(std::string_view web_server, std::string_view sw_code) {
-    return web_base(web_server) + std::string(Version_Path) + "?nomesw=" + std::string(sw_code);
-}
-
-std::string Download_Url(std::string_view web_server) { return web_base(web_server) + std::string(Download_Path); }
-
-std::string Home_Url(std::string_view web_server) {
-    return web_base(web_server) + std::string(Home_Path) + SW_Code;
+    return "http://" + std::string(web_server) + std::string(Version_Path) + "?nomesw=" + std::string(sw_code);
 }
 
 }  // namespace fw

@@ -19,7 +19,5 @@ bool Is_Newer_Version(std::string_view answer, std::string_view program_version 
 
 // web_server is the host of the maker's web server, optionally with ":port".
 std::string Version_Url(std::string_view web_server, std::string_view sw_code = SW_Code);
-std::string Download_Url(std::string_view web_server);
-std::string Home_Url(std::string_view web_server);
 
 }  // namespace fw

@@ -59,8 +59,6 @@ TEST(VersionAnswer, ProgramVersionIsTheOneInTheAboutBox) {
 TEST(WebAddresses, BuiltFromTheHostSetting) {
     EXPECT_EQ(fw::Version_Url("www.velmora.com"), "http://www.velmora.com/home/download/GetversionSW.asp?nomesw=SW38104");
     EXPECT_EQ(fw::Version_Url("127.0.0.1:8080"), "http://127.0.0.1:8080/home/download/GetversionSW.asp?nomesw=SW38104");
-    EXPECT_EQ(fw::Download_Url("www.velmora.com"), "http://www.velmora.com/Home/download/download.asp#HD38104");
-    EXPECT_EQ(fw::Home_Url("www.velmora.com"), "http://www.velmora.com/HOME/default.asp?frompg=SW38104");
 }
 
 }  // namespace
