@@ -65,7 +65,10 @@ Status_Look init_status(int code) {
     }
 }
 
-Status_Look firm_status(int code) {
+namespace {
+
+// The codes both stage labels share.
+Status_Look stage_status(int code) {
     switch (code) {
     case 0: return {"Not Used", Grey};
     case 1: return {"Waiting...", Black};
@@ -74,25 +77,26 @@ Status_Look firm_status(int code) {
     case 4: return {"Read in Progress...", Blue};
     case 5: return {"Error", Red};
     case 6: return {"Error After Read", Red};
+    default: return {"Error", Grey};
+    }
+}
+
+}  // namespace
+
+Status_Look firm_status(int code) {
+    switch (code) {
     case 7: return {"File Firmware not found", Red};
     case 8: return {"PROTECTION", Red};
-    default: return {"Error", Grey};
+    default: return stage_status(code);
     }
 }
 
 Status_Look proj_status(int code) {
     switch (code) {
-    case 0: return {"Not Used", Grey};
-    case 1: return {"Waiting...", Black};
-    case 2: return {"OK", Lime};
-    case 3: return {"Write in Progress...", Green};
-    case 4: return {"Read in Progress...", Blue};
-    case 5: return {"Error", Red};
-    case 6: return {"Error After Read", Red};
     case 7: return {"File Project not found", Red};
     case 8: return {"Erase Memory", Yellow};
     case 9: return {"PROTECTION", Red};
-    default: return {"Error", Grey};
+    default: return stage_status(code);
     }
 }
 
