@@ -373,6 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, "STR"}, {2, "no \"=\""}, {3, "outside 0 to 1299"}, {4, "empty"}, {5, "comment only"},
                    {6, "comment only"}, {7, "not a decimal number"}, {8, "no separator"}}},
         Lint_Case{"DigitSeparatorIsTakenButSuspect", "STR 12=Apri\n", {{1, "sets entry 1;"}}},
+        Lint_Case{"TextAfterClosingPilcrow", "\xEF\xBB\xBFSTR 7 = \xC2\xB6 a \xC2\xB6 b\nSTR 8 = \xC2\xB6 c \xC2\xB6 /#/ x\n", {{1, "dropped"}}},
         Lint_Case{"RepeatedIndex", "STR 7 = a\nSTR 8 = b\nSTR 7 = c\n", {{3, "already set on line 1"}}},
         Lint_Case{"Utf8WithoutMark", "STR 0 = Inizio\nSTR 1 = Caff\xC3\xA8\n", {{2, "byte-order mark"}}},
         Lint_Case{"CodePage1252IsFine", "STR 0 = Caff\xE8 \x80\n", {}}),
