@@ -86,10 +86,10 @@ std::string decode_utf16(std::span<const std::uint8_t> bytes, bool big_endian) {
     return out;
 }
 
-// A file marked as UTF-8 may still hold broken sequences (an editor that mixed encodings); they
-// become U+FFFD so that every text in the table is valid UTF-8 for the windows and for JSON.
 }  // namespace
 
+// A file marked as UTF-8 may still hold broken sequences (an editor that mixed encodings); they
+// become U+FFFD so that every text in the table is valid UTF-8 for the windows and for JSON.
 std::string Valid_UTF8(std::span<const std::uint8_t> bytes) {
     constexpr std::uint32_t replacement = 0xFFFD;
     std::string out;
@@ -104,7 +104,10 @@ std::string Valid_UTF8(std::span<const std::uint8_t> bytes) {
         }
         // Sequence length, the lead byte's payload and the smallest code point of that length
         // (anything smaller is an overlong form); 0 for a byte that cannot lead.
-        const std::size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
         std::uint32_t cp = lead & (0x7Fu >> length);
         const std::uint32_t min = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
         std::size_t taken = 1;
@@ -260,7 +263,8 @@ const std::string& Language_Table::Text(int index) const {
 }
 
 bool Is_Plain_Language_Name(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+    constexpr std::string_view reaching_out("/\\:\0", 4);  // separators, drive colon, end of a C string
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(reaching_out) == std::string_view::npos;
 }
 
 Result Select_Language(Language_Table& table, std::string& Language_Name, const std::string& Dir_Language) {
