@@ -109,6 +109,18 @@ Expected<doc::Document> load_document(const std::string& path) {
     return d;
 }
 
+// The rows of a frame table, refused whole when the device cannot take them all.
+Expected<std::vector<doc::Row>> load_frame_rows(const std::string& path) {
+    auto loaded = load_document(path);
+    if (!loaded) return Expected<std::vector<doc::Row>>::fail(loaded.message());
+    std::vector<doc::Row> rows = loaded->rows();
+    if (rows.size() > Frame_Records_Per_Table) {
+        return Expected<std::vector<doc::Row>>::fail(
+            too_many_rows(path, rows.size(), "frame rows", Frame_Records_Per_Table));
+    }
+    return rows;
+}
+
 // Register rows of either direction. Rows that name no frame of the table use no entry.
 struct MapTarget {
     std::span<RegisterEntry, Register_Entries_Per_Map> entries;
@@ -235,14 +247,10 @@ Result BankBuilder::load_receive_frames(const std::string& path) {
     GeneralParam& g = tables_->general;
     g.rx_frames_address = Rx_Frames_Address;
     g.rx_frame_count = 0;
-    auto loaded = load_document(path);
-    if (!loaded) return Result::fail(loaded.message());
-    const std::vector<doc::Row> rows = loaded->rows();
-    if (rows.size() > Frame_Records_Per_Table) {
-        return Result::fail(too_many_rows(path, rows.size(), "frame rows", Frame_Records_Per_Table));
-    }
+    auto rows = load_frame_rows(path);
+    if (!rows) return Result::fail(rows.message());
     std::uint32_t d = 0;
-    for (const doc::Row& row : rows) {
+    for (const doc::Row& row : rows.value()) {
         RowReader r(row);
         RxFrameRecord& rec = tables_->rx_frames[g.rx_frame_count];
         const std::int32_t pgn = r.number("PGN", 0);
@@ -275,14 +283,10 @@ Result BankBuilder::load_transmit_frames(const std::string& path) {
     GeneralParam& g = tables_->general;
     g.tx_frames_address = Tx_Frames_Address;
     g.tx_frame_count = 0;
-    auto loaded = load_document(path);
-    if (!loaded) return Result::fail(loaded.message());
-    const std::vector<doc::Row> rows = loaded->rows();
-    if (rows.size() > Frame_Records_Per_Table) {
-        return Result::fail(too_many_rows(path, rows.size(), "frame rows", Frame_Records_Per_Table));
-    }
+    auto rows = load_frame_rows(path);
+    if (!rows) return Result::fail(rows.message());
     std::uint32_t d = 0;
-    for (const doc::Row& row : rows) {
+    for (const doc::Row& row : rows.value()) {
         RowReader r(row);
         TxFrameRecord& rec = tables_->tx_frames[g.tx_frame_count];
         const std::int32_t priority = r.number("Priority", 0);
