@@ -100,20 +100,28 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Iteration) times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto build = times_.find("BM_Build_Bank");
         const auto parse = times_.find("BM_Parse_Documents_Only");
-        if (build == times_.end() || parse == times_.end() || parse->second <= 0) return;
-        std::printf("bank build %.3f ms, pugixml parse of the same documents %.3f ms: build / parse = %.2f (goal: 2 or less)\n",
-                    build->second, parse->second, build->second / parse->second);
+        if (build == times_.end() || parse == times_.end()) return;
+        // On a shared machine the wall clock also counts waiting for a core; CPU time does not.
+        const Times b = build->second, p = parse->second;
+        std::printf("bank build %.3f ms (CPU %.3f ms), pugixml parse of the same documents %.3f ms (CPU %.3f ms)\n",
+                    b.real, b.cpu, p.real, p.cpu);
+        std::printf("build / parse = %.2f wall clock, %.2f CPU (goal: 2 or less)\n", b.real / p.real, b.cpu / p.cpu);
     }
 
 private:
-    std::map<std::string, double> times_;
+    struct Times {
+        double real, cpu;
+    };
+    std::map<std::string, Times> times_;
 };
 
 }  // namespace
