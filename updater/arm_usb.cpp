@@ -163,6 +163,12 @@ Tarm_SER::Retry_Note Tarm_SER::retry_note() const {
     note.retrying = retrying_.load(std::memory_order_acquire);
     note.address = retry_address_.load(std::memory_order_acquire);
     note.since_last_accepted = milliseconds(now_ms() - last_accepted_ms_.load(std::memory_order_acquire));
+    const std::int32_t s = stato.load(std::memory_order_acquire);
+    // The device may stay silent for the whole answer time-out before a resend: say so meanwhile.
+    if (!note.retrying && (s == State_Read || s == State_Write) && note.since_last_accepted >= timing_.slow_answer) {
+        note.retrying = true;
+        note.address = indice_memoria.load(std::memory_order_acquire);
+    }
     return note;
 }
 
