@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     fw::console::Action action;
     // Subcommands register here, one line each.
     fw::console::add_language_commands(app, action);
+    fw::console::add_bank_commands(app, action);
     fw::console::add_update_command(app, action);
 
     try {
