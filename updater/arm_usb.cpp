@@ -442,10 +442,9 @@ bool Tarm_SER::wait_OK() {
         if (queued > 0 && got.size() < Ok_Answer_Max) {
             const std::size_t n = Comm1->read(std::span(chunk.data(), std::min(queued, Ok_Answer_Max - got.size())));
             got.insert(got.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-            // A complete "O.K." line needs no further quiet pause; a wrong beginning cannot become right.
-            if (begins_ok(got) && std::any_of(got.begin() + 4, got.end(), [](std::uint8_t c) { return c == '\r' || c == '\n'; }))
-                return true;
-            if (got.size() >= Ok_Answer.size() && !begins_ok(got)) return false;
+            // A complete line needs no further quiet pause. It is complete at its LF: taken earlier, the
+            // rest of it would arrive after the next frame's purge and spoil that frame's answer.
+            if (std::find(got.begin(), got.end(), std::uint8_t{'\n'}) != got.end()) return begins_ok(got);
             if (got.size() >= Ok_Answer_Max) return begins_ok(got);
             continue;
         }
