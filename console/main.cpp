@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     fw::console::Action action;
     // Subcommands register here, one line each.
+    fw::console::add_simulator_command(app, action);
 
     try {
         app.parse(argc, argv);
