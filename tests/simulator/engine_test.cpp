@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ struct Malformed {
     std::string frame;  // without the CR
     std::string answer;
 };
+
+void PrintTo(const Malformed& m, std::ostream* os) { *os << m.why; }
 
 class MalformedFrame : public ::testing::TestWithParam<Malformed> {};
 
