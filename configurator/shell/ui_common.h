@@ -1,0 +1,78 @@
+#pragma once
+// Small pieces every configurator window shares: text conversion between the core's UTF-8 and Qt,
+// the title strip that shows SW_Code and the dialog's subtitle, and the application's look.
+#include <string>
+
+#include <QApplication>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+#include <QStyleFactory>
+
+#include "UComon.h"
+
+namespace fw {
+
+inline QString to_qt(const std::string& text) { return QString::fromStdString(text); }
+inline std::string from_qt(const QString& text) { return text.toStdString(); }
+
+// The windows were laid out in pixels for an 11-pixel font; one fixed font and style keep every
+// control where it was placed, whatever the desktop's theme.
+inline constexpr int Font_Pixel_Size = 11;
+inline constexpr int Title_Panel_Height = 64;
+// OK / Cancel and the space around a dialog's controls.
+inline constexpr int Dialog_Margin = 12;
+inline constexpr int Dialog_Button_Width = 80;
+inline constexpr int Dialog_Button_Height = 26;
+
+inline void Apply_Application_Style(QApplication& app) {
+    if (QStyle* fusion = QStyleFactory::create("Fusion")) app.setStyle(fusion);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(Font_Pixel_Size);
+    app.setFont(font);
+    app.setApplicationDisplayName("Framewright");
+}
+
+struct Title_Panel {
+    QFrame* panel = nullptr;
+    QLabel* L_SW_Code = nullptr;
+    QLabel* L_SW_Desc = nullptr;
+};
+
+inline QFont Title_Code_Font() {
+    QFont f = QApplication::font();
+    f.setPixelSize(24);
+    f.setBold(true);
+    return f;
+}
+
+inline QFont Title_Desc_Font() {
+    QFont f = QApplication::font();
+    f.setBold(true);
+    return f;
+}
+
+inline void Make_Title_Label(QLabel* label, const QFont& font) {
+    label->setFont(font);
+    label->setStyleSheet("color: #707070;");
+}
+
+// The white strip across the top of a dialog: SW_Code large, the subtitle below it.
+inline Title_Panel Make_Title_Panel(QWidget* parent, int width) {
+    Title_Panel t;
+    t.panel = new QFrame(parent);
+    t.panel->setObjectName("Title_Panel");
+    t.panel->setStyleSheet("#Title_Panel { background: white; border-bottom: 1px solid #c8c8c8; }");
+    t.panel->setGeometry(0, 0, width, Title_Panel_Height);
+    t.panel->setFixedHeight(Title_Panel_Height);
+    t.L_SW_Code = new QLabel(to_qt(SW_Code), t.panel);
+    Make_Title_Label(t.L_SW_Code, Title_Code_Font());
+    t.L_SW_Code->setGeometry(12, 6, width - 24, 30);
+    t.L_SW_Desc = new QLabel(t.panel);
+    Make_Title_Label(t.L_SW_Desc, Title_Desc_Font());
+    t.L_SW_Desc->setGeometry(12, 40, width - 24, 16);
+    return t;
+}
+
+}  // namespace fw
