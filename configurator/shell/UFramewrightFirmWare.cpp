@@ -39,7 +39,7 @@ constexpr int Button_Above_Label = 16;
 constexpr int Update_Button_Top = 288;
 constexpr int Client_Height = Update_Button_Top + 152;
 constexpr int Row_Label_Width = 62;
-constexpr int Row_Label_Height = 16;
+constexpr int Row_Label_Height = 14;
 
 int step_label_top(int step) { return Step_1_Label_Top + (step - 1) * Row_Pitch; }
 int step_button_top(int step) { return step_label_top(step) - Button_Above_Label; }
@@ -127,6 +127,8 @@ void TFFramewrightFirmWare::Lay_Out() {
         b->setIcon(style()->standardIcon(icon));
         b->setIconSize(QSize(32, 32));
         b->setAutoRaise(true);
+        // Picture buttons act on a click only, like the rest of the title strip.
+        b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
     Btn_Info = picture_button(516, QStyle::SP_MessageBoxInformation);
