@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "text_to_int.h"
@@ -13,6 +14,9 @@ struct Case {
 };
 
 constexpr std::int32_t fallback = -77;
+
+// Shows the text in ctest's case names instead of the bytes of the struct.
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class TextToIntDef : public ::testing::TestWithParam<Case> {};
 
