@@ -74,10 +74,10 @@ Result write_file_atomic(std::string_view path, std::span<const std::uint8_t> by
             return Result::fail(std::string(path) + ": cannot write: " + std::strerror(errno));
         }
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
+        // Closing flushes the last buffer; a full disk may only show here.
+        out.close();
+        if (out.fail()) {
             const std::string reason = std::strerror(errno);
-            out.close();
             std::error_code ignored;
             fs::remove(tmp, ignored);
             return Result::fail(std::string(path) + ": write failed: " + reason);
