@@ -479,6 +479,15 @@ bool Tarm_SER::read_answer() {
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) break;
+        if (!got.empty()) {
+            // The answer is on its way: sleep while the rest of it is still on the line, instead of
+            // waking for every few bytes the port delivers.
+            const auto rest = Line_Byte_Time * static_cast<long>(Data_Answer_Min - got.size());
+            const auto nap = std::min(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now), rest);
+            std::unique_lock lock(wake_mutex_);
+            wake_.wait_for(lock, nap, [this] { return stop_.load(std::memory_order_acquire); });
+            continue;
+        }
         Comm1->wait_for_input(std::min(timing_.poll, std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1)));
     }
     while (Comm1->queued() > 0) {

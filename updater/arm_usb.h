@@ -49,6 +49,8 @@ constexpr std::size_t Frame_Buffer_Size = 273;       // the longest frame: a blo
 constexpr std::size_t Ok_Answer_Max = 256;           // most bytes an "O.K." answer read takes
 constexpr std::size_t Data_Answer_Min = 258;         // 256 data digits and two checksum digits
 constexpr std::size_t Data_Answer_Max = 321;         // the receive buffer of a data answer
+// One byte on the line: 10 bits at 115200 bit/s.
+constexpr std::chrono::nanoseconds Line_Byte_Time{86806};
 
 // The 12 bytes that switch the device's application into its boot loader.
 inline constexpr std::string_view Boot_Command = "GO_TO_BOOTO\r";

@@ -16,13 +16,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_updater_window";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
+// One application for the whole run, gone before static destruction starts (Qt's own statics would
+// be gone first otherwise).
+class Qt_Environment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[20] = "test_updater_window";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] auto* const qt_environment = ::testing::AddGlobalTestEnvironment(new Qt_Environment);
 
 class Recording_Boxes final : public Message_Box {
 public:
@@ -35,7 +45,6 @@ QColor colour_of(const QLabel* label) { return label->palette().color(QPalette::
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app();
         folder = std::filesystem::temp_directory_path() /
                  ("fw-window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
