@@ -1,6 +1,8 @@
 // The console updater's output and exit codes, over a scripted boot loader.
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -19,7 +21,10 @@ using fw::updater::testing::Port_Script;
 class ConsoleUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / "fw-console-update";
+        // One folder per test and run: ctest runs these cases side by side.
+        folder = std::filesystem::temp_directory_path() /
+                 ("fw-console-update-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder);
         firmware = (folder / "firmware.bin").string();
         bank = (folder / "bank.bin").string();

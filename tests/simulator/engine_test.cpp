@@ -10,6 +10,7 @@
 #include "device_engine.h"
 #include "file_io.h"
 #include "frame_text.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -241,8 +242,8 @@ TEST(DeviceEngineDump, WritesTheRegionsAnUpdateFills) {
     const std::vector<std::uint8_t> record{0x00, 0x80, 0x00, 0x00, 0x80, 0x80, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04};
     feed(e, data_frame(0x078100, 0x0B, record));
 
-    const std::string dir = (std::filesystem::temp_directory_path() / "fw_sim_dump_test" / "nested").string();
-    std::filesystem::remove_all(std::filesystem::path(dir).parent_path());
+    const Temp_Dir temp("fw_sim_dump");
+    const std::string dir = (temp / "nested").string();
     ASSERT_TRUE(fw::sim::write_dump(e, dir));
 
     auto firmware = fw::read_file(fw::join_path(dir, "firmware.bin"));
@@ -257,16 +258,15 @@ TEST(DeviceEngineDump, WritesTheRegionsAnUpdateFills) {
     EXPECT_EQ(bank.value()[0], 0xFF);
     EXPECT_EQ(std::vector<std::uint8_t>(bank.value().end() - 128, bank.value().end()), extra);
     EXPECT_EQ(rec.value(), record);
-    std::filesystem::remove_all(std::filesystem::path(dir).parent_path());
 }
 
 TEST(DeviceEngineDump, ReportsAFolderThatCannotBeMade) {
-    const std::string file = (std::filesystem::temp_directory_path() / "fw_sim_dump_blocker").string();
+    const Temp_Dir temp("fw_sim_dump");
+    const std::string file = (temp / "fw_sim_dump_blocker").string();
     ASSERT_TRUE(fw::write_file_atomic(file, std::string_view{"x"}));
     const fw::Result r = fw::sim::write_dump(Device_Engine(identity), fw::join_path(file, "dump"));
     EXPECT_FALSE(r);
     EXPECT_NE(r.message().find("fw_sim_dump_blocker"), std::string::npos) << r.message();
-    std::filesystem::remove(file);
 }
 
 }  // namespace

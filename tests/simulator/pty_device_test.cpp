@@ -10,6 +10,7 @@
 #include "frame_text.h"
 #include "host_port.h"
 #include "simulated_device.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -120,9 +121,7 @@ TEST(PtyDevice, PacedReadTakesAtLeastTheWireTime) {
 }
 
 TEST(PtyDevice, LinkFollowsTheDeviceAndGoesWithIt) {
-    const auto dir = std::filesystem::temp_directory_path() / "fw_sim_link_test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const Temp_Dir dir("fw_sim_link");
     const std::string link = (dir / "ttyDEVICE").string();
     std::filesystem::create_symlink("/nonexistent", link);  // a stale link from an earlier run
 
@@ -142,11 +141,11 @@ TEST(PtyDevice, LinkFollowsTheDeviceAndGoesWithIt) {
     device->stop();
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
     EXPECT_TRUE(device->boot_mode()) << "state stays readable after stop";
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PtyDevice, RefusesToReplaceAFileWithItsLink) {
-    const auto file = std::filesystem::temp_directory_path() / "fw_sim_not_a_link";
+    const Temp_Dir dir("fw_sim_link");
+    const auto file = dir / "not_a_link";
     { std::FILE* f = std::fopen(file.c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
     Options o = unpaced();
     o.link_path = file.string();
@@ -154,7 +153,6 @@ TEST(PtyDevice, RefusesToReplaceAFileWithItsLink) {
     EXPECT_FALSE(started);
     EXPECT_NE(started.message().find(file.string()), std::string::npos) << started.message();
     EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "the file is left alone";
-    std::filesystem::remove(file);
 }
 
 TEST(PtyDevice, StopHangsThePortUp) {

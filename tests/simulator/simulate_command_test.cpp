@@ -16,6 +16,7 @@
 #include "file_io.h"
 #include "frame_text.h"
 #include "host_port.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -91,13 +92,11 @@ std::vector<std::uint8_t> file_bytes(const std::filesystem::path& p) {
 }
 
 TEST(SimulateCommand, PrintsThePortServesAnUpdateAndDumpsOnSigint) {
-    const auto dir = std::filesystem::temp_directory_path() / "fw_simulate_command_test";
-    std::filesystem::remove_all(dir);
+    const Temp_Dir dir("fw_simulate_command");
     const std::string link = (dir / "ttySIM").string();
-    std::filesystem::create_directories(dir);
 
     Running_Tool sim({"simulate-device", "--baud", "0", "--link", link, "--dump", (dir / "dump").string(),
-                      "--identity", "0x00038105", "--bad-checksum-at", "8000"});
+                      "--identity", "0x00038105"});
     const std::string path = sim.line();
     ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << "first line: " << path;
     EXPECT_EQ(std::filesystem::read_symlink(link).string(), path);
@@ -116,7 +115,7 @@ TEST(SimulateCommand, PrintsThePortServesAnUpdateAndDumpsOnSigint) {
     ASSERT_TRUE(port.write(data_frame(0x008000, 0x02, block)));
     EXPECT_EQ(port.read(6, 2s), ok_text);
     ASSERT_TRUE(port.write(read_frame(0x008000)));
-    EXPECT_NE(port.read(258, 2s), read_answer(block)) << "--bad-checksum-at";
+    EXPECT_EQ(port.read(258, 2s), read_answer(block));
     const std::vector<std::uint8_t> record{0x00, 0x80, 0x00, 0x00, 0x80, 0x80, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
     ASSERT_TRUE(port.write(data_frame(0x078100, 0x0B, record)));
     EXPECT_EQ(port.read(6, 2s), ok_text);
@@ -128,12 +127,11 @@ TEST(SimulateCommand, PrintsThePortServesAnUpdateAndDumpsOnSigint) {
     EXPECT_EQ(file_bytes(dir / "dump" / "bank.bin").size(), 83968u + 128u);
     EXPECT_EQ(file_bytes(dir / "dump" / "checksum_record.bin"), record);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "link removed at exit";
-    std::filesystem::remove_all(dir);
 }
 
 TEST(SimulateCommand, DumpsAtEveryRestartAndStopsOnSigterm) {
-    const auto dir = std::filesystem::temp_directory_path() / "fw_simulate_command_restart";
-    std::filesystem::remove_all(dir);
+    const Temp_Dir temp("fw_simulate_command");
+    const auto dir = temp / "dump";  // made by the tool
     Running_Tool sim({"simulate-device", "--baud", "0", "--dump", dir.string()});
     const std::string path = sim.line();
     {
@@ -152,7 +150,62 @@ TEST(SimulateCommand, DumpsAtEveryRestartAndStopsOnSigterm) {
     ASSERT_GE(bank.size(), 128u);
     EXPECT_EQ(std::vector<std::uint8_t>(bank.begin(), bank.begin() + 128), block) << "written before the exit";
     EXPECT_EQ(sim.stop_with(SIGTERM), 0);
-    std::filesystem::remove_all(dir);
+}
+
+// Each fault option reaches the device: a block write at 0x008000, then its read-back.
+struct Fault_Case {
+    std::vector<std::string> option;
+    bool write_answered;
+    enum class Read { intact, wrong_byte_consistent, bad_checksum, none } read;
+};
+
+TEST(SimulateCommand, FaultOptionsActOnTheLine) {
+    using R = Fault_Case::Read;
+    const Fault_Case cases[] = {
+        {{"--drop-answer-at", "8000"}, false, R::intact},
+        {{"--drop-answer-at", "0x8080"}, true, R::intact},
+        {{"--corrupt-read-at", "0x008000"}, true, R::wrong_byte_consistent},
+        {{"--bad-checksum-at", "8000"}, true, R::bad_checksum},
+        {{"--silent-after", "1"}, true, R::none},
+    };
+    const auto block = pattern(77);
+    const std::string good = read_answer(block);
+    for (const Fault_Case& c : cases) {
+        SCOPED_TRACE(c.option[0] + " " + c.option[1]);
+        std::vector<std::string> args{"simulate-device", "--baud", "0"};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        Running_Tool sim(args);
+        const std::string path = sim.line();
+        {
+            Host_Port app(path);
+            ASSERT_TRUE(app.write(boot_text));
+        }
+        EXPECT_EQ(sim.line(), "Boot loader running");
+        Host_Port port(path);
+        ASSERT_TRUE(port.write(data_frame(0x008000, 0x02, block)));
+        if (c.write_answered) EXPECT_EQ(port.read(6, 2s), ok_text);
+        else EXPECT_EQ(port.read_until_quiet(200ms), "");
+        ASSERT_TRUE(port.write(read_frame(0x008000)));
+        const std::string answer = c.read == R::none ? port.read_until_quiet(200ms) : port.read(258, 2s);
+        switch (c.read) {
+        case R::intact: EXPECT_EQ(answer, good); break;
+        case R::none: EXPECT_EQ(answer, ""); break;
+        case R::bad_checksum:
+            EXPECT_EQ(answer.substr(0, 256), good.substr(0, 256));
+            EXPECT_NE(answer.substr(256), good.substr(256));
+            break;
+        case R::wrong_byte_consistent: {
+            ASSERT_EQ(answer.size(), 258u);
+            EXPECT_NE(answer, good);
+            std::vector<std::uint8_t> data;
+            for (std::size_t i = 0; i < 256; i += 2)
+                data.push_back(static_cast<std::uint8_t>(std::stoul(answer.substr(i, 2), nullptr, 16)));
+            EXPECT_EQ(answer.substr(256), hex({xor_of(data)}));
+            break;
+        }
+        }
+        EXPECT_EQ(sim.stop_with(SIGINT), 0);
+    }
 }
 
 TEST(SimulateCommand, BadArgumentsExitWithTwo) {
