@@ -8,3 +8,8 @@ else()
     -Wold-style-cast -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
     $<$<BOOL:${FW_WERROR}>:-Werror>)
 endif()
+if(MINGW)
+  # mingw-w64's libstdc++ (GCC 12) trips -Wnull-dereference inside std::istreambuf_iterator once
+  # inlined; the Linux build keeps the warning for our own code.
+  target_compile_options(fw_warnings INTERFACE -Wno-null-dereference)
+endif()

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 
 #include "document.h"
@@ -117,11 +116,15 @@ TEST_F(DocumentFiles, MissingFileIsAnEmptyDocument) {
 }
 
 TEST_F(DocumentFiles, FailedWriteKeepsThePreviousFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions, so the write cannot be made to fail";
     const std::string file = path("ParGen.xml");
     ASSERT_TRUE(fw::doc::write_parameters(file, "GeneralParameter", {{"A", "1"}}));
     fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
+    if (std::ofstream(dir_ / "probe").good()) {
+        fs::remove(dir_ / "probe");
+        GTEST_SKIP() << "this user can still write into a read-only folder (root, or Windows, where the "
+                        "permission bits of a folder are not enforced), so the write cannot be made to fail";
+    }
     const fw::Result r = fw::doc::write_parameters(file, "GeneralParameter", {{"A", "2"}});
     EXPECT_FALSE(r);
     EXPECT_NE(r.message().find(file), std::string::npos) << r.message();
