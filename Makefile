@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make` builds into build/, programs in build/app/.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure test test-windows run bench clean
+.PHONY: all setup configure test test-windows run bench screenshots clean
 
 all: configure
 	cmake --build --preset default -j $(JOBS)
@@ -23,6 +23,10 @@ test-windows: setup
 
 run: all
 	bash scripts/run.sh
+
+screenshots: configure
+	cmake --build --preset default --target fw_screenshots -j $(JOBS)
+	bash scripts/screenshots.sh
 
 bench: setup
 	cmake --preset release

@@ -12,7 +12,7 @@ packages=(
   libpugixml-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth python3
+  xvfb xauth python3 fonts-dejavu-core
 )
 windows_sources=""
 if [ "${1:-}" = "--windows" ]; then

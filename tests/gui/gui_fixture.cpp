@@ -9,15 +9,29 @@ namespace fw::test {
 
 namespace fs = std::filesystem;
 
-void Gui_Test::SetUpTestSuite() {
-    if (QApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_gui";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    Apply_Application_Style(app);
-}
+namespace {
+
+// One QApplication for the whole program, gone before the program exits: Qt objects destroyed by
+// exit handlers after the platform plugin has unloaded crash.
+class Qt_Environment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+        Apply_Application_Style(*app_);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[9] = "test_gui";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const qt_environment = ::testing::AddGlobalTestEnvironment(new Qt_Environment);
+
+}  // namespace
 
 void Gui_Test::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

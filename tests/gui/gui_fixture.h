@@ -21,8 +21,6 @@ namespace fw::test {
 
 class Gui_Test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite();
-
     void SetUp() override;
     void TearDown() override;
 

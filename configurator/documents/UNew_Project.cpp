@@ -1,0 +1,85 @@
+#include "UNew_Project.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "configurations.h"
+#include "ui_common.h"
+
+namespace fw {
+
+namespace {
+
+constexpr int Client_Width = 331;
+constexpr int Client_Height = 162;
+
+}  // namespace
+
+TFNew_Project::TFNew_Project(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+    setObjectName("TFNew_Project");
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    const Title_Panel title = Make_Title_Panel(this, Client_Width);
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
+
+    Label1 = new QLabel(this);
+    Label1->setGeometry(Dialog_Margin, 72, Client_Width - 2 * Dialog_Margin, 16);
+    E_New_Proj = new QLineEdit(this);
+    E_New_Proj->setGeometry(Dialog_Margin, 90, Client_Width - 2 * Dialog_Margin, 24);
+    Btn_Cancel = new QPushButton(this);
+    Btn_Cancel->setGeometry(Client_Width - Dialog_Margin - Dialog_Button_Width, 126, Dialog_Button_Width, Dialog_Button_Height);
+    Btn_OK = new QPushButton(this);
+    Btn_OK->setGeometry(Client_Width - Dialog_Margin - 2 * Dialog_Button_Width - 8, 126, Dialog_Button_Width, Dialog_Button_Height);
+    // Enter in the name field is the one way the keyboard confirms; a default button would confirm
+    // a second time.
+    for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OKClick);
+    connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setFixedSize(Client_Width, Client_Height);
+    Set_Lang();
+}
+
+void TFNew_Project::Set_Lang() {
+    const Language_Table& t = ctx_.lang;
+    setWindowTitle(to_qt(t[100]));
+    L_SW_Desc->setText(to_qt(t[101]));
+    Label1->setText(to_qt(t[102]));
+    Btn_OK->setText(to_qt(t[103]));
+    Btn_Cancel->setText(to_qt(t[104]));
+    E_New_Proj->setToolTip(to_qt(t[108]));
+    Btn_OK->setToolTip(to_qt(t[109]));
+    Btn_Cancel->setToolTip(to_qt(t[110]));
+}
+
+void TFNew_Project::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFNew_Project::FormShow() {
+    E_New_Proj->clear();
+    E_New_Proj->setFocus();
+}
+
+void TFNew_Project::Btn_OKClick() {
+    // Taken exactly as typed: blanks at the ends are part of the name.
+    const std::string name = from_qt(E_New_Proj->text());
+    const New_Configuration made = Create_Configuration(ctx_.comon.Dir_Projects, name);
+    if (!made.ok()) {
+        ctx_.boxes.Error(ctx_.lang[made.error_text]);
+        return;
+    }
+    ctx_.comon.Conf_Name = name;
+    ctx_.comon.Dir_Conf = made.Dir_Conf;
+    Set_Files(ctx_.comon);
+    accept();
+}
+
+}  // namespace fw

@@ -1,0 +1,325 @@
+#include "UFramewrightFirmWare.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "UNew_Project.h"
+#include "UOpenConf.h"
+#include "file_io.h"
+#include "settings_file.h"
+#include "ui_common.h"
+#include "web_links.h"
+
+namespace fw {
+
+namespace {
+
+// Layout in client pixels. Rows are 44 apart; a button's top is 16 above its row label's top.
+constexpr int Client_Width = 694;
+constexpr int Row_Label_Left = 16;
+constexpr int Left_Column = 80;
+constexpr int Right_Column = 258;
+constexpr int Step_Button_Width = 170;
+constexpr int Step_Button_Height = 36;
+constexpr int Picture_Button_Size = 50;
+constexpr int Row_Pitch = 44;
+constexpr int Begin_Label_Top = 84;
+constexpr int Step_1_Label_Top = 128;
+constexpr int Button_Above_Label = 16;
+constexpr int Update_Button_Top = 288;
+constexpr int Client_Height = Update_Button_Top + 152;
+constexpr int Row_Label_Width = 62;
+constexpr int Row_Label_Height = 14;
+
+int step_label_top(int step) { return Step_1_Label_Top + (step - 1) * Row_Pitch; }
+int step_button_top(int step) { return step_label_top(step) - Button_Above_Label; }
+
+}  // namespace
+
+TFFramewrightFirmWare::TFFramewrightFirmWare(App_Context& ctx, const std::string& dir_app, QWidget* parent)
+    : QWidget(parent), ctx_(ctx) {
+    setObjectName("TFFramewrightFirmWare");
+    ctx_.Change_Language = [this] { Change_Language(); };
+    ctx_.lang = Language_Table{};
+
+    Lay_Out();
+
+    Comon& c = ctx_.comon;
+    Setup_Folders(c, dir_app);
+    c.Conf_Name.clear();
+    static_cast<Settings&>(c) = Read_Settings(c.settings_file());
+
+    Timer_Update = new QTimer(this);
+    Timer_Update->setInterval(Update_First_Interval_ms);
+    connect(Timer_Update, &QTimer::timeout, this, &TFFramewrightFirmWare::Timer_UpdateTimer);
+    Update_Timer_State();
+
+    setWindowTitle(to_qt(SW_Title));
+    L_SW_Code->setText(to_qt(SW_Code));
+    L_SW_Desc->setText(to_qt(SW_Desc));
+
+    const Result language = Select_Language(ctx_.lang, c.Language_Name, c.Dir_Language);
+
+    // A remembered configuration whose folder is gone is not opened, but its name stays and is
+    // written back, so it is tried again at the next start.
+    const std::string remembered = c.Conf_Name.empty() ? std::string() : join_path(c.Dir_Projects, c.Conf_Name);
+    c.Dir_Conf = (!remembered.empty() && folder_exists(remembered)) ? remembered : std::string();
+
+    Set_Lang();
+    Set_Files();
+    Create_Dialogs();
+
+    if (!language) ctx_.boxes.Error(language.message());
+}
+
+TFFramewrightFirmWare::~TFFramewrightFirmWare() { ctx_.Change_Language = nullptr; }
+
+template <class Dialog>
+Dialog* TFFramewrightFirmWare::Create_Dialog() {
+    auto* d = new Dialog(ctx_, this);
+    d->setWindowModality(Qt::ApplicationModal);
+    if constexpr (requires { d->Set_Lang(); }) {
+        dialogs_.push_back({d, [d] { d->Set_Lang(); }});
+    } else {
+        dialogs_.push_back({d, {}});
+    }
+    return d;
+}
+
+// Every dialog once, in this order; each applies the language table to itself as it is made.
+void TFFramewrightFirmWare::Create_Dialogs() {
+    FNew_Project = Create_Dialog<TFNew_Project>();
+    FOpenConf = Create_Dialog<TFOpenConf>();
+}
+
+void TFFramewrightFirmWare::Lay_Out() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(Client_Width, Client_Height);
+
+    const Title_Panel title = Make_Title_Panel(this, Client_Width);
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
+    L_SW_Code->setGeometry(Row_Label_Left, 8, 180, 30);
+    L_SW_Desc->setGeometry(Row_Label_Left, 42, 400, 16);
+
+    LL_Update = new QLabel(this);
+    LL_Update->setGeometry(208, 19, 300, 32);
+    LL_Update->setWordWrap(true);
+    LL_Update->setTextFormat(Qt::RichText);
+    LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    LL_Update->hide();
+    connect(LL_Update, &QLabel::linkActivated, this, &TFFramewrightFirmWare::LL_UpdateLinkClick);
+
+    auto picture_button = [this](int left, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(this);
+        b->setGeometry(left, 8, Picture_Button_Size, Picture_Button_Size);
+        b->setIcon(style()->standardIcon(icon));
+        b->setIconSize(QSize(32, 32));
+        b->setAutoRaise(true);
+        // Picture buttons act on a click only, like the rest of the title strip.
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    Btn_Info = picture_button(516, QStyle::SP_MessageBoxInformation);
+    Btn_Opz = picture_button(574, QStyle::SP_FileDialogDetailedView);
+    Btn_Close = picture_button(632, QStyle::SP_DialogCloseButton);
+
+    auto row_label = [this](int top) {
+        auto* l = new QLabel(this);
+        l->setGeometry(Row_Label_Left, top, Row_Label_Width, Row_Label_Height);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        return l;
+    };
+    L_Begin = row_label(Begin_Label_Top);
+
+    Shape2 = new QFrame(this);
+    Shape2->setFrameShape(QFrame::Box);
+    Shape2->setStyleSheet("color: #a0a0a0;");
+    Shape2->setGeometry(Left_Column, 70, Right_Column + Step_Button_Width - Left_Column, 37);
+    L_Name_Conf = new QLabel(this);
+    L_Name_Conf->setGeometry(87, 75, 334, 13);
+    L_Name_Conf_L2 = new QLabel(this);
+    L_Name_Conf_L2->setGeometry(87, 88, 334, 15);
+    QFont name_font = L_Name_Conf_L2->font();
+    name_font.setBold(true);
+    L_Name_Conf_L2->setFont(name_font);
+
+    for (int step = 1; step <= 8; ++step) {
+        L_Step[step - 1] = row_label(step_label_top(step));
+        L_Step[step - 1]->setVisible(step <= 5);
+    }
+
+    auto step_button = [this](int left, int step) {
+        auto* b = new QPushButton(this);
+        b->setGeometry(left, step_button_top(step), Step_Button_Width, Step_Button_Height);
+        return b;
+    };
+    Btn_New = step_button(Left_Column, 1);
+    Btn_Open = step_button(Right_Column, 1);
+    Btn_Prm_Gen = step_button(Left_Column, 2);
+    Btn_Receive_NMEA = step_button(Left_Column, 3);
+    Btn_Def_Rec_NMEA = step_button(Right_Column, 3);
+    Btn_Transmit_NMEA = step_button(Left_Column, 4);
+    Btn_Def_Tra_NMEA = step_button(Right_Column, 4);
+    Btn_CreateBin2 = step_button(Left_Column, 5);
+
+    L_Velmora = new QLabel(this);
+    L_Velmora->setGeometry(565, step_label_top(5), Client_Width - 565 - 8, Row_Label_Height);
+    L_Velmora->setTextFormat(Qt::RichText);
+    L_Velmora->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(L_Velmora, &QLabel::linkActivated, this, [this] { L_VelmoraClick(); });
+
+    Shape1 = new QFrame(this);
+    Shape1->setFrameShape(QFrame::HLine);
+    Shape1->setStyleSheet("color: #a0a0a0;");
+    Shape1->setGeometry(10, Update_Button_Top + 51, 674, 1);
+
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_Receive_NMEA, Btn_Def_Rec_NMEA,
+             Btn_Transmit_NMEA, Btn_Def_Tra_NMEA, Btn_CreateBin2}) {
+        connect(b, &QAbstractButton::clicked, this, [this, b] { Btn_Click(b); });
+    }
+
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TFFramewrightFirmWare::Set_Lang() {
+    const Language_Table& t = ctx_.lang;
+    L_Begin->setText(to_qt(t[0]));
+    for (int step = 1; step <= 8; ++step) L_Step[step - 1]->setText(to_qt(t[step]));
+    Btn_Info->setToolTip(to_qt(t[12]));
+    Btn_Opz->setToolTip(to_qt(t[13]));
+    Btn_Close->setToolTip(to_qt(t[14]));
+    Btn_New->setText(to_qt(t[15]));
+    Btn_Open->setText(to_qt(t[16]));
+    Btn_Prm_Gen->setText(to_qt(t[20]));
+    Btn_Receive_NMEA->setText(to_qt(t[21]));
+    Btn_Transmit_NMEA->setText(to_qt(t[22]));
+    Btn_Def_Rec_NMEA->setText(to_qt(t[23]));
+    Btn_Def_Tra_NMEA->setText(to_qt(t[24]));
+    Btn_CreateBin2->setText(to_qt(t[28]));
+    L_Velmora->setText(QString("<a href=\"home\">%1</a>").arg(to_qt(ctx_.comon.Web_Server).toHtmlEscaped()));
+    Show_Configuration_State();
+    if (newer_version_) Show_Update_Notice();
+}
+
+void TFFramewrightFirmWare::Show_Configuration_State() {
+    const Comon& c = ctx_.comon;
+    if (c.Dir_Conf.empty()) {
+        L_Name_Conf->setText(to_qt(ctx_.lang[9]));
+        L_Name_Conf_L2->setText(to_qt(ctx_.lang[10]));
+    } else {
+        L_Name_Conf->setText(to_qt(ctx_.lang[11]));
+        L_Name_Conf_L2->setText(to_qt(c.Conf_Name));
+    }
+}
+
+void TFFramewrightFirmWare::Change_Language() {
+    Set_Lang();
+    for (const Dialog_Entry& d : dialogs_) {
+        if (d.Set_Lang) d.Set_Lang();
+    }
+}
+
+void TFFramewrightFirmWare::Set_Files() { fw::Set_Files(ctx_.comon); }
+
+void TFFramewrightFirmWare::Btn_Click(QObject* Sender) {
+    if (Sender == Btn_New) {
+        Create_New_Project();
+    } else if (Sender == Btn_Open) {
+        Open_Project();
+    } else if (Sender == Btn_Close) {
+        close();
+    } else if (Sender == Btn_Info) {
+        if (FAbout) FAbout->exec();
+    } else if (Sender == Btn_Opz) {
+        if (FSoftOptions && FSoftOptions->exec() == QDialog::Accepted) Options_Accepted();
+    } else if (ctx_.comon.Dir_Conf.empty()) {
+        ctx_.boxes.Error(ctx_.lang[18]);
+    } else if (const auto step = Step_Actions.find(Sender); step != Step_Actions.end() && step->second) {
+        step->second();
+    }
+}
+
+void TFFramewrightFirmWare::Create_New_Project() {
+    if (FNew_Project->exec() != QDialog::Accepted) return;
+    // The dialog has set Conf_Name, Dir_Conf and the document paths.
+    Show_Configuration_State();
+}
+
+void TFFramewrightFirmWare::Open_Project() {
+    if (FOpenConf->exec() != QDialog::Accepted) return;
+    Comon& c = ctx_.comon;
+    c.Conf_Name = FOpenConf->Name_Conf;
+    c.Dir_Conf = c.Conf_Name.empty() ? std::string() : join_path(c.Dir_Projects, c.Conf_Name);
+    Show_Configuration_State();
+    Set_Files();
+}
+
+void TFFramewrightFirmWare::Options_Accepted() {
+    Save_Setting();
+    Update_Timer_State();
+}
+
+void TFFramewrightFirmWare::Update_Timer_State() {
+    const bool wanted = ctx_.comon.Enable_Internet && ctx_.comon.Enable_Update;
+    // Enabling a running timer does not restart its interval.
+    if (!wanted) {
+        Timer_Update->stop();
+    } else if (!Timer_Update->isActive()) {
+        Timer_Update->start();
+    }
+}
+
+Result TFFramewrightFirmWare::Save_Setting() {
+    Result written = fw::Save_Setting(ctx_.comon.settings_file(), ctx_.comon);
+    if (!written) ctx_.boxes.Error(written.message());
+    return written;
+}
+
+void TFFramewrightFirmWare::closeEvent(QCloseEvent* event) {
+    // FormClose: the settings are written whatever the close reason; a failed write is shown and
+    // the program still ends.
+    Save_Setting();
+    event->accept();
+}
+
+void TFFramewrightFirmWare::Timer_UpdateTimer() {
+    Timer_Update->stop();
+    newer_version_ = Check_Version ? Check_Version() : false;
+    if (newer_version_) {
+        Show_Update_Notice();
+    } else {
+        LL_Update->hide();
+    }
+    Timer_Update->setInterval(Update_Next_Interval_ms);
+    Timer_Update->start();
+}
+
+void TFFramewrightFirmWare::Show_Update_Notice() {
+    LL_Update->setText(QString("<a href=\"%1\">%2</a>")
+                           .arg(to_qt(Download_Page_URL(ctx_.comon.Web_Server)).toHtmlEscaped(),
+                                to_qt(ctx_.lang[19]).toHtmlEscaped()));
+    LL_Update->show();
+}
+
+void TFFramewrightFirmWare::LL_UpdateLinkClick(const QString& Link) { QDesktopServices::openUrl(QUrl(Link)); }
+
+void TFFramewrightFirmWare::L_VelmoraClick() {
+    QDesktopServices::openUrl(QUrl(to_qt(Home_Page_URL(ctx_.comon.Web_Server))));
+}
+
+}  // namespace fw

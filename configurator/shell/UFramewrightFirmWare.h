@@ -1,0 +1,118 @@
+#pragma once
+// The configurator's main window: start-up, the numbered workflow steps, the guard that refuses a
+// step while no configuration is open, the version notice, and the settings written on close.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "app_context.h"
+#include "process.h"
+
+class QCloseEvent;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QDialog;
+
+namespace fw {
+
+class TFNew_Project;
+class TFOpenConf;
+
+inline constexpr int Update_First_Interval_ms = 60000;     // first version check after start
+inline constexpr int Update_Next_Interval_ms = 7200000;    // then every two hours
+inline constexpr std::chrono::milliseconds Start_Program_Limit{150000};
+
+class TFFramewrightFirmWare : public QWidget {
+    Q_OBJECT
+public:
+    // Runs the whole start-up: folders below dir_app, settings, language, the remembered
+    // configuration, then every dialog once, in order.
+    TFFramewrightFirmWare(App_Context& ctx, const std::string& dir_app, QWidget* parent = nullptr);
+    ~TFFramewrightFirmWare() override;
+
+    void Btn_Click(QObject* Sender);
+    void Create_New_Project();
+    void Open_Project();
+    void Set_Files();
+    void Set_Lang();
+    void Change_Language();
+    // Writes Framewright.xml; a failure shows the system's reason and is returned.
+    Result Save_Setting();
+    void Timer_UpdateTimer();
+    void LL_UpdateLinkClick(const QString& Link);
+    void L_VelmoraClick();
+    // Starts a program with its arguments as a list and waits for its end or the limit. The
+    // windows keep painting meanwhile but take no input. A program that cannot be started is
+    // reported in an error box.
+    platform::Process_Outcome Start_Program(const std::string& NomeSW, const std::vector<std::string>& Parameter);
+
+    // The version check the timer runs (Check_Version of the options dialog); true for a newer
+    // version. Until it is set the timer finds none.
+    std::function<bool()> Check_Version;
+    std::chrono::milliseconds Start_Program_Wait_Limit = Start_Program_Limit;
+
+    // Every dialog created at start-up, in creation order; Change_Language relabels them all.
+    struct Dialog_Entry {
+        QDialog* dialog;
+        std::function<void()> Set_Lang;
+    };
+    const std::vector<Dialog_Entry>& Dialogs() const { return dialogs_; }
+
+    QLabel* L_SW_Code = nullptr;
+    QLabel* L_SW_Desc = nullptr;
+    QLabel* LL_Update = nullptr;
+    QToolButton* Btn_Info = nullptr;
+    QToolButton* Btn_Opz = nullptr;
+    QToolButton* Btn_Close = nullptr;
+    QLabel* L_Begin = nullptr;
+    QFrame* Shape2 = nullptr;
+    QLabel* L_Name_Conf = nullptr;
+    QLabel* L_Name_Conf_L2 = nullptr;
+    QLabel* L_Step[8] = {};  // L_Step_1 to L_Step_8
+    QPushButton* Btn_New = nullptr;
+    QPushButton* Btn_Open = nullptr;
+    QPushButton* Btn_Prm_Gen = nullptr;
+    QPushButton* Btn_Receive_NMEA = nullptr;
+    QPushButton* Btn_Def_Rec_NMEA = nullptr;
+    QPushButton* Btn_Transmit_NMEA = nullptr;
+    QPushButton* Btn_Def_Tra_NMEA = nullptr;
+    QPushButton* Btn_CreateBin2 = nullptr;
+    QLabel* L_Velmora = nullptr;
+    QFrame* Shape1 = nullptr;
+    QTimer* Timer_Update = nullptr;
+
+    TFNew_Project* FNew_Project = nullptr;
+    TFOpenConf* FOpenConf = nullptr;
+    QDialog* FAbout = nullptr;
+    QDialog* FSoftOptions = nullptr;
+
+    // The dialog each step button opens, once a configuration is open. Steps whose dialog does
+    // not exist yet pass the guard and open nothing.
+    std::map<QObject*, std::function<void()>> Step_Actions;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Lay_Out();
+    void Create_Dialogs();
+    template <class Dialog>
+    Dialog* Create_Dialog();
+    void Show_Configuration_State();
+    void Update_Timer_State();
+    void Options_Accepted();
+    void Show_Update_Notice();
+
+    App_Context& ctx_;
+    std::vector<Dialog_Entry> dialogs_;
+    bool newer_version_ = false;
+};
+
+}  // namespace fw

@@ -1,0 +1,21 @@
+// Framewright_NMEA2000_Modbus_Slave: the configurator. The main window runs the start-up and
+// creates every dialog; the message loop is the only loop.
+#include <QApplication>
+
+#include "UFramewrightFirmWare.h"
+#include "qt_message_boxes.h"
+#include "ui_common.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    fw::Apply_Application_Style(app);
+
+    fw::Comon comon;
+    fw::Language_Table lang;
+    fw::Qt_Message_Boxes boxes;
+    fw::App_Context ctx{comon, lang, boxes, {}};
+
+    fw::TFFramewrightFirmWare main_window(ctx, fw::from_qt(QCoreApplication::applicationDirPath()));
+    main_window.show();
+    return app.exec();
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Renders the configurator's main window and every dialog, in English and in each shipped language,
+# into screenshots/<language>/<form>.png. Needs a display: runs under Xvfb.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+tool="$root/build/tools/fw_screenshots"
+if [ ! -x "$tool" ]; then
+  echo "screenshots: $tool is not built (cmake --build build --target fw_screenshots)" >&2
+  exit 1
+fi
+rm -rf "$root/screenshots"
+mkdir -p "$root/screenshots"
+# The debug build carries LeakSanitizer; the desktop libraries keep a few buffers to the end.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" "$root/screenshots" "$root/dist/LANGUAGE"

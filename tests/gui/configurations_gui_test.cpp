@@ -1,0 +1,200 @@
+// Creating and opening configurations through the two dialogs, as the main window runs them.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "UFramewrightFirmWare.h"
+#include "UNew_Project.h"
+#include "UOpenConf.h"
+#include "file_io.h"
+#include "gui_fixture.h"
+#include "ui_common.h"
+
+namespace fw::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Configurations : public Gui_Test {
+protected:
+    void SetUp() override {
+        Gui_Test::SetUp();
+        w = std::make_unique<TFFramewrightFirmWare>(ctx, dir_app());
+    }
+    void TearDown() override {
+        w.reset();
+        Gui_Test::TearDown();
+    }
+
+    // Types `name` into the create dialog and confirms with OK (or Enter). A dialog still open
+    // after that is cancelled, as the user would. True when it closed with OK.
+    bool create(const std::string& name, bool with_enter = false) {
+        bool stayed_open = false;
+        when_shown(w->FNew_Project, [&] {
+            w->FNew_Project->E_New_Proj->setText(to_qt(name));
+            if (with_enter) {
+                QTest::keyClick(w->FNew_Project->E_New_Proj, Qt::Key_Return);
+            } else {
+                w->FNew_Project->Btn_OK->click();
+            }
+            stayed_open = w->FNew_Project->isVisible();
+            if (stayed_open) w->FNew_Project->Btn_Cancel->click();
+        });
+        w->Btn_New->click();
+        return !stayed_open;
+    }
+
+    // Shows the open dialog; `act` sees it filled, then OK or Cancel closes it.
+    void open(bool ok, const std::function<void(TFOpenConf&)>& act = {}) {
+        when_shown(w->FOpenConf, [&] {
+            if (act) act(*w->FOpenConf);
+            (ok ? w->FOpenConf->Btn_OK : w->FOpenConf->Btn_Cancel)->click();
+        });
+        w->Btn_Open->click();
+    }
+
+    std::vector<std::string> projects() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(app_path("PROJECTS"))) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string label(QLabel* l) const { return from_qt(l->text()); }
+
+    std::unique_ptr<TFFramewrightFirmWare> w;
+};
+
+TEST_F(Configurations, ValidNameCreatesFolderAndBinAndOpensIt) {
+    for (const bool with_enter : {false, true}) {
+        const std::string name = with_enter ? "Boat by Enter" : " Boat, two blanks ";
+        boxes.shown.clear();
+        ASSERT_TRUE(create(name, with_enter)) << name;
+        EXPECT_TRUE(boxes.shown.empty());
+        const std::string dir = join_path(app_path("PROJECTS"), name);
+        EXPECT_TRUE(folder_exists(dir)) << name;
+        EXPECT_TRUE(folder_exists(join_path(dir, "bin"))) << name;
+        EXPECT_EQ(comon.Conf_Name, name);
+        EXPECT_EQ(comon.Dir_Conf, dir);
+        EXPECT_EQ(comon.File_ParGen, join_path(dir, "ParGen.xml"));
+        EXPECT_EQ(label(w->L_Name_Conf), lang[11]);
+        EXPECT_EQ(label(w->L_Name_Conf_L2), name);
+    }
+}
+
+TEST_F(Configurations, RefusedNamesShowTheirTextAndCreateNothing) {
+    make_folder("PROJECTS/Existing");
+    struct Case {
+        std::string name;
+        int text;
+    };
+    const Case cases[] = {
+        {"", 107},         {"existing", 106}, {"EXISTING", 106}, {"Existing", 106}, {"a:b", 105},
+        {"what?", 105},    {"a*b", 105},      {"a/b", 105},      {"a\\b", 105},     {".", 105},
+        {"..", 105},       {"../outside", 105}, {"tab\there", 105},
+    };
+    const auto before = projects();
+    for (const Case& c : cases) {
+        boxes.shown.clear();
+        EXPECT_FALSE(create(c.name)) << c.name;
+        EXPECT_EQ(boxes.errors(), std::vector<std::string>{lang[c.text]}) << c.name;
+        EXPECT_EQ(projects(), before) << c.name;
+        EXPECT_EQ(comon.Dir_Conf, "") << c.name;
+        EXPECT_EQ(label(w->L_Name_Conf), lang[9]) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(fs::path(dir_app()) / "outside"));
+}
+
+TEST_F(Configurations, CancelLeavesEverythingAsItWas) {
+    when_shown(w->FNew_Project, [&] {
+        w->FNew_Project->E_New_Proj->setText("Never");
+        w->FNew_Project->Btn_Cancel->click();
+    });
+    w->Btn_New->click();
+    EXPECT_TRUE(projects().empty());
+    EXPECT_EQ(comon.Dir_Conf, "");
+
+    make_folder("PROJECTS/Listed");
+    open(false);
+    EXPECT_EQ(comon.Dir_Conf, "");
+    EXPECT_EQ(comon.Conf_Name, "");
+}
+
+TEST_F(Configurations, CreateDialogStartsEmptyAtEveryShowing) {
+    ASSERT_TRUE(create("First"));
+    std::string shown_text = "not seen";
+    when_shown(w->FNew_Project, [&] {
+        shown_text = from_qt(w->FNew_Project->E_New_Proj->text());
+        w->FNew_Project->Btn_Cancel->click();
+    });
+    w->Btn_New->click();
+    EXPECT_EQ(shown_text, "");
+}
+
+TEST_F(Configurations, OpeningWithAnEmptyProjectsFolderLeavesNoConfigurationAndStepsRefused) {
+    open(true, [](TFOpenConf& d) { EXPECT_EQ(d.ListBox1->count(), 0); });
+    EXPECT_EQ(comon.Dir_Conf, "");
+    EXPECT_EQ(comon.Conf_Name, "");
+    EXPECT_EQ(label(w->L_Name_Conf), lang[9]);
+    EXPECT_EQ(label(w->L_Name_Conf_L2), lang[10]);
+    w->Btn_Prm_Gen->click();
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{lang[18]});
+}
+
+TEST_F(Configurations, ActiveConfigurationIsPreselectedWhateverItsCapitals) {
+    for (const char* name : {"alpha", "BOAT_B", "charlie"}) make_folder(std::string("PROJECTS/") + name);
+    write_file("PROJECTS/a_file.xml", "<x/>");
+    comon.Dir_Conf = join_path(comon.Dir_Projects, "boat_b");
+
+    std::vector<std::string> listed;
+    open(true, [&](TFOpenConf& d) {
+        for (int i = 0; i < d.ListBox1->count(); ++i) listed.push_back(from_qt(d.ListBox1->item(i)->text()));
+        EXPECT_EQ(d.ListBox1->currentRow(), 1);
+    });
+    EXPECT_EQ(listed, (std::vector<std::string>{"alpha", "BOAT_B", "charlie"}));
+    EXPECT_EQ(comon.Conf_Name, "BOAT_B");
+    EXPECT_EQ(comon.Dir_Conf, join_path(comon.Dir_Projects, "BOAT_B"));
+    EXPECT_EQ(label(w->L_Name_Conf), lang[11]);
+    EXPECT_EQ(label(w->L_Name_Conf_L2), "BOAT_B");
+}
+
+TEST_F(Configurations, WithoutTheActiveOneListedTheFirstLineIsTakenAndAClickChangesTheChoice) {
+    for (const char* name : {"Bravo", "Alpha", "Charlie"}) make_folder(std::string("PROJECTS/") + name);
+    open(true, [](TFOpenConf& d) {
+        EXPECT_EQ(d.ListBox1->currentRow(), 0);
+        EXPECT_EQ(d.Name_Conf, "Alpha");
+        d.ListBox1->setCurrentRow(2);
+    });
+    EXPECT_EQ(comon.Conf_Name, "Charlie");
+    EXPECT_EQ(comon.File_RCobDef, join_path(join_path(comon.Dir_Projects, "Charlie"), "RCobDef.xml"));
+}
+
+TEST_F(Configurations, NameConfIsKeptBetweenShowings) {
+    make_folder("PROJECTS/Kept");
+    open(true);
+    ASSERT_EQ(comon.Conf_Name, "Kept");
+    fs::remove_all(app_path("PROJECTS/Kept"));
+
+    // An empty list keeps the name of the previous showing.
+    open(true, [](TFOpenConf& d) { EXPECT_EQ(d.ListBox1->count(), 0); });
+    EXPECT_EQ(w->FOpenConf->Name_Conf, "Kept");
+    EXPECT_EQ(comon.Conf_Name, "Kept");
+}
+
+TEST_F(Configurations, NewConfigurationIsListedByTheOpenDialog) {
+    ASSERT_TRUE(create("Fresh"));
+    open(false, [](TFOpenConf& d) {
+        ASSERT_EQ(d.ListBox1->count(), 1);
+        EXPECT_EQ(d.ListBox1->item(0)->text().toStdString(), "Fresh");
+        EXPECT_EQ(d.ListBox1->currentRow(), 0);
+    });
+}
+
+}  // namespace
+}  // namespace fw::test

@@ -1,0 +1,108 @@
+// fw_screenshots OUT_DIR [LANGUAGE_DIR]: shows the configurator's main window and every dialog it
+// creates, in English and in each language file of LANGUAGE_DIR, and saves each as a PNG in
+// OUT_DIR/<language>/<form>.png. Run it on a real display (make screenshots uses Xvfb).
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPixmap>
+#include <QTimer>
+
+#include "UFramewrightFirmWare.h"
+#include "configurations.h"
+#include "file_io.h"
+#include "qt_message_boxes.h"
+#include "settings_file.h"
+#include "ui_common.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sample configurations, so the main window shows one open and the open dialog has a list.
+const char* const sample_configurations[] = {"Fishing_Boat", "Harbour_Gateway", "Sailing_Yacht"};
+const char* const active_configuration = "Harbour_Gateway";
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+bool save(QWidget* w, const fs::path& file) {
+    settle();
+    if (!w->grab().save(QString::fromStdString(fw::path_utf8(file)), "PNG")) {
+        std::cerr << "fw_screenshots: cannot write " << fw::path_utf8(file) << "\n";
+        return false;
+    }
+    std::cout << fw::path_utf8(file) << "\n";
+    return true;
+}
+
+bool shoot_language(const std::string& language, const fs::path& language_dir, const fs::path& out_dir) {
+    const fs::path app = fs::temp_directory_path() / ("fw_screenshots_" + std::to_string(QCoreApplication::applicationPid()));
+    fs::remove_all(app);
+    fs::create_directories(app / "LANGUAGE");
+    fs::create_directories(app / "PROJECTS");
+    if (!language_dir.empty() && fs::is_directory(language_dir)) {
+        fs::copy(language_dir, app / "LANGUAGE", fs::copy_options::overwrite_existing);
+    }
+    for (const char* name : sample_configurations) fw::Create_Configuration(fw::path_utf8(app / "PROJECTS"), name);
+    fw::Settings settings;
+    settings.Language_Name = language;
+    settings.Conf_Name = active_configuration;
+    fw::Save_Setting(fw::path_utf8(app / fw::Settings_File_Name), settings);
+
+    bool ok = true;
+    {
+        fw::Comon comon;
+        fw::Language_Table lang;
+        fw::Qt_Message_Boxes boxes;
+        fw::App_Context ctx{comon, lang, boxes, {}};
+        fw::TFFramewrightFirmWare main_window(ctx, fw::path_utf8(app));
+        const fs::path dir = out_dir / language;
+        fs::create_directories(dir);
+
+        // The update notice holds the window's longest text: show it, so clipping shows too.
+        main_window.Check_Version = [] { return true; };
+        main_window.Timer_UpdateTimer();
+        main_window.Timer_Update->stop();
+        main_window.show();
+        ok = save(&main_window, dir / "TFFramewrightFirmWare.png") && ok;
+
+        for (const auto& entry : main_window.Dialogs()) {
+            QDialog* d = entry.dialog;
+            d->setWindowModality(Qt::NonModal);
+            d->show();
+            ok = save(d, dir / (d->objectName().toStdString() + ".png")) && ok;
+            d->hide();
+        }
+        main_window.hide();
+    }
+    fs::remove_all(app);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::cerr << "usage: fw_screenshots OUT_DIR [LANGUAGE_DIR]\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    fw::Apply_Application_Style(app);
+    const fs::path out_dir = fw::utf8_path(argv[1]);
+    const fs::path language_dir = argc == 3 ? fw::utf8_path(argv[2]) : fs::path();
+
+    std::vector<std::string> languages = {fw::Default_Language};
+    if (!language_dir.empty() && fs::is_directory(language_dir)) {
+        for (const auto& e : fs::directory_iterator(language_dir)) {
+            if (e.path().extension() == fw::Language_File_Extension) languages.push_back(fw::path_utf8(e.path().stem()));
+        }
+    }
+    bool ok = true;
+    for (const std::string& language : languages) ok = shoot_language(language, language_dir, out_dir) && ok;
+    return ok ? 0 : 1;
+}
