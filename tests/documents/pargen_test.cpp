@@ -15,10 +15,6 @@ protected:
     fw::test::Temp_Folder folder_;
     std::string file_ = folder_ / "ParGen.xml";
 };
-    }
-    fs::path dir_;
-    std::string file_;
-};
 
 TEST_F(ParGenFiles, NoFileGivesDefaultsAndWritesAllTwelveElements) {
     const auto read_back = fw::Read_ParGen(file_);
