@@ -1,32 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 
+#include "../support/temp_folder.h"
 #include "pargen.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class ParGenFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("fw_pargen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        file_ = (dir_ / "ParGen.xml").string();
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    void write(const std::string& text) const { std::ofstream(file_, std::ios::binary) << text; }
-    std::string read() const {
-        std::ifstream in(file_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    fs::path dir_;
-    std::string file_;
+    void write(const std::string& text) const { folder_.write("ParGen.xml", text); }
+    std::string read() const { return fw::test::read_bytes(file_); }
+    fw::test::Temp_Folder folder_;
+    std::string file_ = folder_ / "ParGen.xml";
 };
 
 TEST_F(ParGenFiles, NoFileGivesDefaultsAndWritesAllTwelveElements) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
 #include "language_list.h"
 
 namespace {
@@ -14,15 +14,10 @@ namespace fs = std::filesystem;
 
 class LanguageFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("fw_langlist_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    void touch(const std::string& name) const { std::ofstream(dir_ / name) << "STR 0 = x\n"; }
-    std::string dir() const { return dir_.string(); }
-    fs::path dir_;
+    void touch(const std::string& name) const { folder_.write(name, "STR 0 = x\n"); }
+    std::string dir() const { return folder_.str(); }
+    fw::test::Temp_Folder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(LanguageFolder, ListsWritableLanguageFilesSortedIgnoringCase) {
