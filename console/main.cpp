@@ -8,6 +8,9 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     fw::console::Action action;
     // Subcommands register here, one line each.
+    fw::console::add_language_commands(app, action);
+    fw::console::add_bank_commands(app, action);
+    fw::console::add_update_command(app, action);
 
     try {
         app.parse(argc, argv);

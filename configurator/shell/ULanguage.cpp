@@ -86,18 +86,60 @@ std::string decode_utf16(std::span<const std::uint8_t> bytes, bool big_endian) {
     return out;
 }
 
-bool parse_decimal(std::string_view s, int& value) {
+// A file marked as UTF-8 may still hold broken sequences (an editor that mixed encodings); they
+// become U+FFFD so that every text in the table is valid UTF-8 for the windows and for JSON.
+}  // namespace
+
+std::string Valid_UTF8(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint32_t replacement = 0xFFFD;
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::uint8_t lead = bytes[i];
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // Sequence length, the lead byte's payload and the smallest code point of that length
+        // (anything smaller is an overlong form); 0 for a byte that cannot lead.
+        const std::size_t length = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        std::uint32_t cp = lead & (0x7Fu >> length);
+        const std::uint32_t min = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        std::size_t taken = 1;
+        while (length != 0 && taken < length && i + taken < bytes.size() && (bytes[i + taken] & 0xC0) == 0x80) {
+            cp = (cp << 6) | (bytes[i + taken] & 0x3Fu);
+            ++taken;
+        }
+        const bool whole = length != 0 && taken == length && cp >= min && cp <= 0x10FFFF &&
+                           !(cp >= 0xD800 && cp < 0xE000);
+        append_utf8(out, whole ? cp : replacement);
+        i += taken;
+    }
+    return out;
+}
+
+namespace {
+
+enum class Index_Reading { ok, not_a_number, out_of_range };
+
+Index_Reading read_index(std::string_view s, int& value) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
+    if (s.empty()) return Index_Reading::not_a_number;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc{} && end == s.data() + s.size();
+    if (end != s.data() + s.size()) return Index_Reading::not_a_number;
+    // All digits but too long for an int: still a number, just far outside the table.
+    if (ec == std::errc::result_out_of_range) return Index_Reading::out_of_range;
+    if (ec != std::errc{}) return Index_Reading::not_a_number;
+    return value < 0 || value >= Lang_Count ? Index_Reading::out_of_range : Index_Reading::ok;
 }
 
 }  // namespace
 
 std::string Decode_Language_File(std::span<const std::uint8_t> bytes) {
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        return std::string(bytes.begin() + 3, bytes.end());
+        return Valid_UTF8(bytes.subspan(3));
     }
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return decode_utf16(bytes.subspan(2), false);
     if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return decode_utf16(bytes.subspan(2), true);
@@ -121,12 +163,20 @@ Parsed_Line Parse_Language_Line(std::string_view raw) {
     Parsed_Line p;
     const std::string_view line = trim(raw);
     if (line.empty()) return p;
+    if (line.substr(0, comment_mark.size()) == comment_mark) {
+        p.outcome = Line_Outcome::comment_line;
+        return p;
+    }
     if (line.substr(0, 3) != "STR") {
         p.outcome = Line_Outcome::no_str;
         return p;
     }
     const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos || eq <= 3) {
+    if (eq == std::string_view::npos) {
+        p.outcome = Line_Outcome::no_equals;
+        return p;
+    }
+    if (eq <= 3) {
         p.outcome = Line_Outcome::no_separator;
         return p;
     }
@@ -139,13 +189,10 @@ Parsed_Line Parse_Language_Line(std::string_view raw) {
         p.outcome = Line_Outcome::no_separator;
         return p;
     }
-    if (!parse_decimal(index_field, p.index)) {
-        p.outcome = Line_Outcome::index_not_a_number;
-        return p;
-    }
-    if (p.index < 0 || p.index >= Lang_Count) {
-        p.outcome = Line_Outcome::index_out_of_range;
-        return p;
+    switch (read_index(index_field, p.index)) {
+        case Index_Reading::ok: break;
+        case Index_Reading::not_a_number: p.outcome = Line_Outcome::index_not_a_number; return p;
+        case Index_Reading::out_of_range: p.outcome = Line_Outcome::index_out_of_range; return p;
     }
     std::string_view text = trim(line.substr(eq + 1));
     if (text.empty()) {
@@ -171,12 +218,14 @@ const char* Describe(Line_Outcome outcome) {
     switch (outcome) {
         case Line_Outcome::applied: return "applied";
         case Line_Outcome::empty_line: return "empty line";
-        case Line_Outcome::no_str: return "does not begin with \"STR\"";
+        case Line_Outcome::comment_line: return "comment only";
+        case Line_Outcome::no_str: return "does not begin with \"STR\" (capitals)";
+        case Line_Outcome::no_equals: return "no \"=\" after the index";
         case Line_Outcome::no_separator: return "no separator character between the index and \"=\"";
         case Line_Outcome::index_not_a_number: return "the index is not a decimal number";
         case Line_Outcome::index_out_of_range: return "the index is outside 0 to 1299";
         case Line_Outcome::empty_text: return "the text after \"=\" is empty";
-        case Line_Outcome::comment_only: return "the text is only a /#/ comment";
+        case Line_Outcome::comment_only: return "comment only: nothing before \"/#/\"";
     }
     return "unknown";
 }
@@ -208,8 +257,7 @@ const std::string& Language_Table::Text(int index) const {
 }
 
 bool Is_Plain_Language_Name(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\\') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
 Result Select_Language(Language_Table& table, std::string& Language_Name, const std::string& Dir_Language) {

@@ -26,8 +26,10 @@ const std::vector<Default_Text>& Default_Texts();
 enum class Line_Outcome {
     applied,
     empty_line,
+    comment_line,        // the whole line is a "/#/" comment
     no_str,              // does not begin with "STR"
-    no_separator,        // no "=", or nothing left for the index once the separator is taken
+    no_equals,           // no "=" after "STR"
+    no_separator,        // nothing left for the index once the character before "=" is taken
     index_not_a_number,
     index_out_of_range,  // below 0 or not below Lang_Count
     empty_text,
@@ -44,9 +46,11 @@ struct Parsed_Line {
 
 // One line of a language file (UTF-8), by the file grammar.
 Parsed_Line Parse_Language_Line(std::string_view line);
-// The bytes of a language file as UTF-8: UTF-8 or UTF-16 LE/BE after a byte-order mark, else
-// Windows code page 1252.
+// The bytes of a language file as valid UTF-8: UTF-8 or UTF-16 LE/BE after a byte-order mark, else
+// Windows code page 1252. Malformed sequences become U+FFFD.
 std::string Decode_Language_File(std::span<const std::uint8_t> bytes);
+// The bytes as UTF-8, each malformed sequence replaced by U+FFFD.
+std::string Valid_UTF8(std::span<const std::uint8_t> bytes);
 // Lines ended by CR LF, LF or CR.
 std::vector<std::string_view> Split_Lines(std::string_view text);
 const char* Describe(Line_Outcome outcome);
@@ -70,7 +74,8 @@ private:
     std::vector<std::string> entries_;
 };
 
-// A language name names a file only when it is a plain name: no path separator, not "." or "..".
+// A language name names a file only when it is a plain name: no path separator (nor the drive
+// colon of Windows), not "." or "..", so it cannot reach outside the LANGUAGE folder.
 bool Is_Plain_Language_Name(std::string_view name);
 
 // Builds the table for Language_Name from Dir_Language. Without that file the name becomes

@@ -1,0 +1,431 @@
+#include "USaveBincc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "document.h"
+#include "file_io.h"
+#include "text_to_int.h"
+
+namespace fw::bank {
+
+namespace {
+
+// Defaults a build uses when a value is missing or not a number.
+constexpr std::int32_t Default_BaudRateCAN = 5;   // 250 kbit/s
+constexpr std::int32_t Default_TimeOut_Data = 5;  // seconds
+constexpr std::int32_t Default_TO_ModReg = 0;
+constexpr std::int32_t Default_Device_Id = 1;
+constexpr std::int32_t Default_TimeOut_FECA = 50;  // ms
+constexpr std::int32_t Default_Baud_Ser = 7;       // 115200 bit/s
+constexpr std::int32_t Default_Par_Ser = 0;
+constexpr std::int32_t Default_IDDev_Ser = 1;
+constexpr std::int32_t Default_Index = 100;
+constexpr std::int32_t Default_Max_Bytes = 8;
+constexpr std::int32_t Default_OnTimer_Time = 1000;  // only for a text that is not a number
+constexpr std::uint16_t Single_Frame_Bytes = 8;
+
+constexpr std::uint32_t Init_Can_Bit_Rate = 250000;
+constexpr std::uint32_t Init_Serial_Baud_Rate = 9600;
+constexpr std::uint32_t Fallback_Can_Bit_Rate = 250000;
+constexpr std::uint32_t Fallback_Serial_Baud_Rate = 115200;
+constexpr std::uint32_t Milliseconds_Per_Second = 1000;
+
+constexpr std::array<std::uint32_t, 9> Can_Bit_Rates = {10000,  20000,  50000,  100000, 125000,
+                                                        250000, 500000, 800000, 1000000};
+constexpr std::array<std::uint32_t, 8> Serial_Baud_Rates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+constexpr std::uint32_t Pgn_Data_Page_Bit = 0x10000;
+constexpr std::uint32_t Pgn_Factor = 256;              // the PGN sits above the source address
+constexpr std::uint32_t Priority_Factor = 1u << 26;
+
+template <std::size_t N>
+std::uint32_t code_to_rate(std::int32_t code, const std::array<std::uint32_t, N>& rates, std::uint32_t fallback) {
+    if (code < 0 || static_cast<std::size_t>(code) >= N) return fallback;
+    return rates[static_cast<std::size_t>(code)];
+}
+
+// Flags compare the whole text upper-cased, blanks included: " Y" is not set.
+bool is_flag_set(std::string_view text) {
+    return text.size() == 1 && std::toupper(static_cast<unsigned char>(text[0])) == 'Y';
+}
+
+std::uint32_t u32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+std::uint16_t u16(std::uint32_t v) { return static_cast<std::uint16_t>(v & 0xFFFFu); }
+
+std::string too_many_rows(const std::string& path, std::size_t rows, const char* what, std::size_t limit) {
+    return path + ": holds " + std::to_string(rows) + " " + what + ", the device takes at most " +
+           std::to_string(limit);
+}
+
+// A row reader that stops at the first required attribute that is missing.
+class RowReader {
+public:
+    explicit RowReader(const doc::Row& row) : row_(row) {}
+
+    std::int32_t number(const char* name, std::int32_t fallback) {
+        if (failed()) return fallback;
+        auto text = row_.required(name);
+        if (!text) {
+            error_ = text.message();
+            return fallback;
+        }
+        return Text_To_Int_Def(text.value(), fallback);
+    }
+    bool flag(const char* name) {
+        if (failed()) return false;
+        auto text = row_.required(name);
+        if (!text) {
+            error_ = text.message();
+            return false;
+        }
+        return is_flag_set(text.value());
+    }
+    std::int32_t optional_number(const char* name, std::int32_t when_missing, std::int32_t fallback) const {
+        auto text = row_.attribute(name);
+        return text ? Text_To_Int_Def(*text, fallback) : when_missing;
+    }
+    bool optional_flag(const char* name) const {
+        auto text = row_.attribute(name);
+        return text && is_flag_set(*text);
+    }
+
+    bool failed() const { return error_.has_value(); }
+    Result result() const { return error_ ? Result::fail(*error_) : Result::ok(); }
+
+private:
+    const doc::Row& row_;
+    std::optional<std::string> error_;
+};
+
+Expected<doc::Document> load_document(const std::string& path) {
+    doc::Document d = doc::Document::load(path);
+    if (d.exists() && !d.parsed()) return Expected<doc::Document>::fail(d.error());
+    return d;
+}
+
+// Register rows of either direction. Rows that name no frame of the table use no entry.
+struct MapTarget {
+    std::span<RegisterEntry, Register_Entries_Per_Map> entries;
+    std::uint32_t& count;
+    std::uint32_t frame_count;
+    std::span<const std::uint16_t> data_offsets;  // per frame record
+    bool transmit;
+    bool version_1;
+};
+
+Result load_map_rows(const std::vector<doc::Row>& rows, const std::string& path, MapTarget target) {
+    std::size_t used = 0;
+    for (const doc::Row& row : rows) {
+        RowReader r(row);
+        const std::int32_t f = r.optional_number("NrPdo", -1, -1) - 1;
+        if (f < 0 || static_cast<std::uint32_t>(f) >= target.frame_count) continue;
+        const std::int32_t index = r.number("Index", Default_Index);
+        if (r.failed()) return r.result();
+        if (used < Register_Entries_Per_Map) {
+            std::int32_t pos = r.optional_number("PosComp", 0, 0);
+            if (target.version_1) pos = Convert_PosComp_V1_to_V2(pos);
+            const std::uint32_t p = u32(pos);
+            const std::uint32_t d = target.data_offsets[static_cast<std::size_t>(f)];
+            const std::uint32_t high = p >> 16;
+            const std::uint32_t low = p & 0xFFFFu;
+            RegisterEntry& e = target.entries[used];
+            e.index = u16(u32(index));
+            e.frame = u16(u32(f));
+            if (target.transmit && r.optional_number("Write_J1939", 0, 0) == 1) e.frame |= Send_On_Write_Bit;
+            e.high_source = high == 0 ? 0 : u16(high + d);
+            e.low_source = low == 0 ? 0 : u16(low + d);
+        }
+        ++used;
+    }
+    if (used > Register_Entries_Per_Map) {
+        return Result::fail(too_many_rows(path, used, "register rows that name a frame", Register_Entries_Per_Map));
+    }
+    target.count = static_cast<std::uint32_t>(used);
+    return Result::ok();
+}
+
+}  // namespace
+
+BankDocuments BankDocuments::in_project(const std::string& dir_conf) {
+    return {join_path(dir_conf, ParGen_File_Name), join_path(dir_conf, RCobDef_File_Name),
+            join_path(dir_conf, TCobDef_File_Name), join_path(dir_conf, RInfoCob_File_Name),
+            join_path(dir_conf, TInfoCob_File_Name)};
+}
+
+std::string bank_file_path(const std::string& dir_conf) {
+    return join_path(join_path(dir_conf, Bank_Folder_Name), Bank_File_Name);
+}
+
+std::int32_t Fold_Data_Page(std::int32_t dp, std::int32_t pgn) {
+    if (dp == 1 && pgn >= 0) return static_cast<std::int32_t>(u32(pgn) | Pgn_Data_Page_Bit);
+    return pgn;
+}
+
+std::int32_t Convert_PosComp_V1_to_V2(std::int32_t st_poscomp) {
+    const std::uint32_t v = u32(st_poscomp);
+    return static_cast<std::int32_t>(((v >> 4) & 15u) * 65536u + (v & 15u));
+}
+
+BankBuilder::BankBuilder() : tables_(std::make_unique<Tables>()) {}
+
+std::span<const std::uint8_t> BankBuilder::image() const {
+    return std::span<const std::uint8_t>(tables_->Bank_Buffer).first(Bank_Length);
+}
+
+void BankBuilder::Init_General_Param() {
+    GeneralParam& g = tables_->general;
+    g = GeneralParam{};
+    g.can_bit_rate = Init_Can_Bit_Rate;
+    g.serial_baud_rate = Init_Serial_Baud_Rate;
+    g.constant_16 = Constant_16_Value;
+    g.constant_52 = Constant_52_Value;
+    g.constant_60 = Constant_60_Value;
+    g.constant_64 = Constant_64_Value;
+}
+
+void BankBuilder::Clear_Frame_Tables() {
+    tables_->rx_frames.fill(RxFrameRecord{});
+    tables_->tx_frames.fill(TxFrameRecord{});
+}
+
+void BankBuilder::Clear_Register_Maps() {
+    tables_->rx_registers.fill(RegisterEntry{});
+    tables_->tx_registers.fill(RegisterEntry{});
+}
+
+Result BankBuilder::Load_ParGen(const std::string& path) {
+    auto loaded = load_document(path);
+    if (!loaded) return Result::fail(loaded.message());
+    const doc::Document& d = loaded.value();
+    if (!d.exists()) return Result::ok();
+
+    auto number = [&](const char* name, std::int32_t fallback) {
+        const auto text = d.parameter(name);
+        return text ? Text_To_Int_Def(*text, fallback) : fallback;
+    };
+    auto is_on = [&](const char* name) { return d.parameter(name) == std::optional<std::string>("1"); };
+
+    GeneralParam& g = tables_->general;
+    g.can_bit_rate = code_to_rate(number("BaudRateCAN", Default_BaudRateCAN), Can_Bit_Rates, Fallback_Can_Bit_Rate);
+    g.data_timeout = u32(number("TimeOut_Data", Default_TimeOut_Data)) * Milliseconds_Per_Second;
+    g.timeout_mod_reg = u32(number("TO_ModReg", Default_TO_ModReg));
+    if (is_on("Peer_to_Peer")) g.option_flags |= Option_Peer_To_Peer;
+    g.nmea2000_device_id = u32(number("NMEA2000_DEVICE_ID", Default_Device_Id));
+    if (is_on("Filter_FECA")) g.option_flags |= Option_Filter_Feca;
+    g.feca_time = u32(number("TimeOut_FECA", Default_TimeOut_FECA));
+    g.serial_baud_rate =
+        code_to_rate(number("Baud_Ser", Default_Baud_Ser), Serial_Baud_Rates, Fallback_Serial_Baud_Rate);
+    g.serial_parity = u16(u32(number("Par_Ser", Default_Par_Ser)));
+    g.modbus_address = u32(number("IDDev_Ser", Default_IDDev_Ser));
+    return Result::ok();
+}
+
+Result BankBuilder::Load_CobDef(const std::string& rcobdef_path, const std::string& tcobdef_path) {
+    if (Result r = load_receive_frames(rcobdef_path); !r) return r;
+    return load_transmit_frames(tcobdef_path);
+}
+
+Result BankBuilder::load_receive_frames(const std::string& path) {
+    GeneralParam& g = tables_->general;
+    g.rx_frames_address = Rx_Frames_Address;
+    g.rx_frame_count = 0;
+    auto loaded = load_document(path);
+    if (!loaded) return Result::fail(loaded.message());
+    const std::vector<doc::Row> rows = loaded->rows();
+    if (rows.size() > Frame_Records_Per_Table) {
+        return Result::fail(too_many_rows(path, rows.size(), "frame rows", Frame_Records_Per_Table));
+    }
+    std::uint32_t d = 0;
+    for (const doc::Row& row : rows) {
+        RowReader r(row);
+        RxFrameRecord& rec = tables_->rx_frames[g.rx_frame_count];
+        const std::int32_t pgn = r.number("PGN", 0);
+        const std::int32_t dp = r.number("DataPage", 0);
+        const std::int32_t id = r.number("ID_DEV", 0);
+        rec.can_id = u32(id) + Pgn_Factor * u32(Fold_Data_Page(dp, pgn));
+        rec.flags = 0;
+        if (r.flag("MultiFrame")) rec.flags |= rx_flag::MultiFrame;
+        if (r.flag("FastPacket")) rec.flags |= rx_flag::FastPacket;
+        if (r.flag("Delete")) rec.flags |= rx_flag::Delete;
+        if (r.optional_flag("OnRequest")) rec.flags |= rx_flag::OnRequest;
+        if (rec.flags & (rx_flag::MultiFrame | rx_flag::FastPacket)) {
+            // An empty or zero StartByte gives 0xFFFF: the device reads it as it stands.
+            rec.start_byte = u16(u32(r.number("StartByte", 0)) - 1u);
+            rec.byte_count = u16(u32(r.number("NByte", 0)));
+        } else {
+            rec.start_byte = 0;
+            rec.byte_count = Single_Frame_Bytes;
+        }
+        if (r.failed()) return r.result();
+        rec.data_offset = u16(d);
+        d += rec.byte_count;
+        rec.on_request_time = u32(r.optional_number("OnReq_Time", 0, 0));
+        ++g.rx_frame_count;
+    }
+    return Result::ok();
+}
+
+Result BankBuilder::load_transmit_frames(const std::string& path) {
+    GeneralParam& g = tables_->general;
+    g.tx_frames_address = Tx_Frames_Address;
+    g.tx_frame_count = 0;
+    auto loaded = load_document(path);
+    if (!loaded) return Result::fail(loaded.message());
+    const std::vector<doc::Row> rows = loaded->rows();
+    if (rows.size() > Frame_Records_Per_Table) {
+        return Result::fail(too_many_rows(path, rows.size(), "frame rows", Frame_Records_Per_Table));
+    }
+    std::uint32_t d = 0;
+    for (const doc::Row& row : rows) {
+        RowReader r(row);
+        TxFrameRecord& rec = tables_->tx_frames[g.tx_frame_count];
+        const std::int32_t priority = r.number("Priority", 0);
+        const std::int32_t pgn = r.number("PGN", 0);
+        const std::int32_t dp = r.number("DP", 0);
+        const std::int32_t id = r.number("ID_DEV", 0);
+        if (r.failed()) return r.result();
+        // Added, not or-ed: out-of-range parts run into the neighbouring bits as the device expects.
+        rec.can_id = u32(id) + Pgn_Factor * u32(Fold_Data_Page(dp, pgn)) + Priority_Factor * u32(priority);
+        rec.flags = 0;
+        if (r.optional_flag("OnRequest")) rec.flags |= tx_flag::OnRequest;
+        if (r.optional_flag("OnDataChange")) rec.flags |= tx_flag::OnDataChange;
+        if (r.optional_flag("OnTimer")) rec.flags |= tx_flag::OnTimer;
+        if (r.optional_flag("Trans_Prot")) rec.flags |= tx_flag::Trans_Prot;
+        if (r.optional_flag("Fast_Prot")) rec.flags |= tx_flag::Fast_Prot;
+        rec.timer_period = u32(r.optional_number("OnTimer_Time", 0, Default_OnTimer_Time));
+        if (!(rec.flags & tx_flag::OnTimer)) rec.timer_period = 0;
+        rec.data_offset = u16(d);
+        rec.data_offset_copy = rec.data_offset;
+        rec.byte_count = (rec.flags & (tx_flag::Trans_Prot | tx_flag::Fast_Prot))
+                             ? u16(u32(r.optional_number("Max_Bytes", Default_Max_Bytes, Default_Max_Bytes)))
+                             : Single_Frame_Bytes;
+        d += rec.byte_count;
+        rec.add_num_byte = u16(u32(r.optional_number("Add_Num_Byte", 0, 0)));
+        ++g.tx_frame_count;
+    }
+    return Result::ok();
+}
+
+Result BankBuilder::Load_InfoCob(const std::string& rinfocob_path, const std::string& tinfocob_path) {
+    if (Result r = load_receive_map(rinfocob_path); !r) return r;
+    return load_transmit_map(tinfocob_path);
+}
+
+Result BankBuilder::load_receive_map(const std::string& path) {
+    GeneralParam& g = tables_->general;
+    g.rx_registers_address = Rx_Registers_Address;
+    g.rx_register_count = 0;
+    auto loaded = load_document(path);
+    if (!loaded) return Result::fail(loaded.message());
+    std::array<std::uint16_t, Frame_Records_Per_Table> offsets{};
+    for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = tables_->rx_frames[i].data_offset;
+    return load_map_rows(loaded->rows(), path,
+                         {tables_->rx_registers, g.rx_register_count, g.rx_frame_count, offsets, false, false});
+}
+
+Result BankBuilder::load_transmit_map(const std::string& path) {
+    GeneralParam& g = tables_->general;
+    g.tx_registers_address = Tx_Registers_Address;
+    g.tx_register_count = 0;
+    auto loaded = load_document(path);
+    if (!loaded) return Result::fail(loaded.message());
+    const doc::Document& d = loaded.value();
+    if (!d.exists()) return Result::ok();
+
+    // Old maps have no Version element and keep their rows under the root; current ones say
+    // version 2 and keep them under Rows. A version that is not a positive number means no rows.
+    const pugi::xml_node version_node = d.root().child("Version");
+    const pugi::xml_attribute version_index = version_node.attribute("Index");
+    const std::int32_t version = version_index ? Text_To_Int_Def(version_index.value(), 0) : 1;
+    std::vector<doc::Row> rows;
+    if (version == 1) {
+        rows = d.rows();
+    } else if (version >= 2) {
+        const pugi::xml_node rows_node = d.root().child("Rows");
+        if (!rows_node) {
+            return Result::fail(path + ": the element \"Rows\" is missing (a version " + std::to_string(version) +
+                                " map keeps its rows there)");
+        }
+        rows = d.rows_of(rows_node);
+    }
+    std::array<std::uint16_t, Frame_Records_Per_Table> offsets{};
+    for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = tables_->tx_frames[i].data_offset;
+    return load_map_rows(rows, path,
+                         {tables_->tx_registers, g.tx_register_count, g.tx_frame_count, offsets, true, version == 1});
+}
+
+std::size_t BankBuilder::Write_Frame_Tables(std::size_t start, std::span<std::uint8_t> buffer) const {
+    std::size_t at = start;
+    for (const RxFrameRecord& rec : tables_->rx_frames) {
+        rec.write(buffer.subspan(at).first<Frame_Record_Size>());
+        at += Frame_Record_Size;
+    }
+    for (const TxFrameRecord& rec : tables_->tx_frames) {
+        rec.write(buffer.subspan(at).first<Frame_Record_Size>());
+        at += Frame_Record_Size;
+    }
+    return at;
+}
+
+std::size_t BankBuilder::Write_Register_Maps(std::size_t start, std::span<std::uint8_t> buffer) const {
+    std::size_t at = start;
+    for (const auto* map : {&tables_->rx_registers, &tables_->tx_registers}) {
+        for (const RegisterEntry& e : *map) {
+            e.write(buffer.subspan(at).first<Register_Entry_Size>());
+            at += Register_Entry_Size;
+        }
+    }
+    return at;
+}
+
+std::size_t BankBuilder::Write_General_Param(std::size_t start, std::span<std::uint8_t> buffer) const {
+    const auto block = buffer.subspan(start).first<General_Param_Block_Size>();
+    std::fill(block.begin(), block.end(), std::uint8_t{0});
+    tables_->general.write(block.first<General_Param_Bytes>());
+    put_u32(block, Checksum_Offset, block_checksum(block));
+    return start + General_Param_Block_Size;
+}
+
+Result BankBuilder::Build_Bank(const BankDocuments& documents) {
+    Bank_Length = 0;
+    Init_General_Param();
+    Clear_Frame_Tables();
+    Clear_Register_Maps();
+    if (Result r = Load_ParGen(documents.File_ParGen); !r) return r;
+    if (Result r = Load_CobDef(documents.File_RCobDef, documents.File_TCobDef); !r) return r;
+    // The register maps point into the frames' data offsets, so they load after the frames.
+    if (Result r = Load_InfoCob(documents.File_RInfoCob, documents.File_TInfoCob); !r) return r;
+
+    std::span<std::uint8_t> buffer(tables_->Bank_Buffer);
+    std::size_t length = Write_Frame_Tables(0, buffer);
+    length = Write_Register_Maps(length, buffer);
+    length = Write_General_Param(length, buffer);
+    Bank_Length = length;
+    return Result::ok();
+}
+
+Result BankBuilder::save_bank_to(const std::string& path) const {
+    if (Bank_Length != Bank_Image_Size) {
+        return Result::fail(path + ": not written, there is no bank image (the last build did not succeed)");
+    }
+    return write_file_atomic(path, image());
+}
+
+Result BankBuilder::Save_Bank(const std::string& dir_conf) const {
+    // The folder is made with the configuration; make it again if someone removed it since.
+    const std::string bin = join_path(dir_conf, Bank_Folder_Name);
+    if (!folder_exists(bin) && folder_exists(dir_conf)) {
+        std::error_code ec;
+        std::filesystem::create_directory(utf8_path(bin), ec);
+        if (ec) return Result::fail(bin + ": cannot create the folder: " + ec.message());
+    }
+    return save_bank_to(bank_file_path(dir_conf));
+}
+
+}  // namespace fw::bank

@@ -1,0 +1,94 @@
+#pragma once
+// The bank image builder: compiles the five documents of a configuration into the bank image and
+// writes it to <project>/bin/bank.bin. A build always starts from scratch and reads the documents
+// as they are on disk.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "bank_layout.h"
+#include "result.h"
+
+namespace fw::bank {
+
+inline constexpr const char* ParGen_File_Name = "ParGen.xml";
+inline constexpr const char* RCobDef_File_Name = "RCobDef.xml";
+inline constexpr const char* TCobDef_File_Name = "TCobDef.xml";
+inline constexpr const char* RInfoCob_File_Name = "RInfoCob.xml";
+inline constexpr const char* TInfoCob_File_Name = "TInfoCob.xml";
+inline constexpr const char* Bank_Folder_Name = "bin";
+inline constexpr const char* Bank_File_Name = "bank.bin";
+
+// The document paths a build reads (the File_* paths of the open configuration).
+struct BankDocuments {
+    std::string File_ParGen;
+    std::string File_RCobDef;
+    std::string File_TCobDef;
+    std::string File_RInfoCob;
+    std::string File_TInfoCob;
+
+    static BankDocuments in_project(const std::string& dir_conf);
+};
+
+// <dir_conf>/bin/bank.bin
+std::string bank_file_path(const std::string& dir_conf);
+
+// PGN with the data page folded into bit 16 (a data page of 1 and a PGN that is not negative).
+std::int32_t Fold_Data_Page(std::int32_t dp, std::int32_t pgn);
+// Old transmit maps kept both byte choices in one byte: high choice in bits 4-7, low in bits 0-3.
+std::int32_t Convert_PosComp_V1_to_V2(std::int32_t st_poscomp);
+
+// Holds the tables and the buffer for the life of the program and reuses them for every build;
+// each build resets them first, so nothing of an earlier build reaches a later one.
+class BankBuilder {
+public:
+    BankBuilder();
+
+    // Reads the documents and assembles the image. A refused build (a document that cannot be
+    // parsed, a row lacking a required attribute, more rows than the device takes) says which file,
+    // row and attribute, and leaves no image to save.
+    Result Build_Bank(const BankDocuments& documents);
+    // Writes the image of the last successful build to <dir_conf>/bin/bank.bin, replacing the file
+    // only once the new one is complete.
+    Result Save_Bank(const std::string& dir_conf) const;
+    Result save_bank_to(const std::string& path) const;
+
+    // The assembled image; empty unless the last build succeeded.
+    std::span<const std::uint8_t> image() const;
+    const GeneralParam& general() const { return tables_->general; }
+
+    // The steps of a build, in the order Build_Bank runs them.
+    void Init_General_Param();
+    void Clear_Frame_Tables();
+    void Clear_Register_Maps();
+    Result Load_ParGen(const std::string& path);
+    Result Load_CobDef(const std::string& rcobdef_path, const std::string& tcobdef_path);
+    Result Load_InfoCob(const std::string& rinfocob_path, const std::string& tinfocob_path);
+    std::size_t Write_Frame_Tables(std::size_t start, std::span<std::uint8_t> buffer) const;
+    std::size_t Write_Register_Maps(std::size_t start, std::span<std::uint8_t> buffer) const;
+    std::size_t Write_General_Param(std::size_t start, std::span<std::uint8_t> buffer) const;
+
+private:
+    struct Tables {
+        std::array<RxFrameRecord, Frame_Records_Per_Table> rx_frames;
+        std::array<TxFrameRecord, Frame_Records_Per_Table> tx_frames;
+        std::array<RegisterEntry, Register_Entries_Per_Map> rx_registers;
+        std::array<RegisterEntry, Register_Entries_Per_Map> tx_registers;
+        GeneralParam general;
+        // Exactly one image long: the writers cannot run past it unnoticed.
+        std::array<std::uint8_t, Bank_Image_Size> Bank_Buffer;
+    };
+
+    Result load_receive_frames(const std::string& path);
+    Result load_transmit_frames(const std::string& path);
+    Result load_receive_map(const std::string& path);
+    Result load_transmit_map(const std::string& path);
+
+    std::unique_ptr<Tables> tables_;
+    std::size_t Bank_Length = 0;
+};
+
+}  // namespace fw::bank

@@ -1,0 +1,110 @@
+#include "UAbout.h"
+
+#include <QDesktopServices>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QUrl>
+
+#include "clickable_label.h"
+#include "ui_common.h"
+#include "web_links.h"
+
+namespace fw {
+
+namespace {
+
+constexpr int Client_Width = 406;
+constexpr int Client_Height = 148;
+constexpr const char* Document_Code = "MN38104";
+constexpr int Logo_Size = 88;
+constexpr int Text_Left = 116;
+constexpr int Value_Left = 222;
+
+// The maker's logo, drawn rather than shipped as a picture file.
+QPixmap maker_logo() {
+    QPixmap logo(Logo_Size, Logo_Size);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x1f, 0x4e, 0x8c));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, Logo_Size - 4, Logo_Size - 4), 12, 12);
+    p.setPen(Qt::white);
+    QFont big = QApplication::font();
+    big.setPixelSize(44);
+    big.setBold(true);
+    p.setFont(big);
+    p.drawText(QRect(0, 4, Logo_Size, 56), Qt::AlignCenter, "V");
+    QFont small = QApplication::font();
+    small.setPixelSize(12);
+    small.setBold(true);
+    p.setFont(small);
+    p.drawText(QRect(0, 56, Logo_Size, 24), Qt::AlignCenter, "Velmora");
+    return logo;
+}
+
+QLabel* text_label(QWidget* parent, const QString& text, int left, int top, int width) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(left, top, width, 16);
+    return l;
+}
+
+}  // namespace
+
+TFAbout::TFAbout(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+    setObjectName("TFAbout");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle("About...");
+
+    Image2 = new Clickable_Label(this);
+    Image2->setGeometry(12, 12, Logo_Size, Logo_Size);
+    Image2->setPixmap(maker_logo());
+    connect(Image2, &Clickable_Label::clicked, this, &TFAbout::Label4Click);
+
+    Label1 = text_label(this, "Software Framewright ", Text_Left, 12, 270);
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    Label2 = text_label(this, QString(), Text_Left, 30, 280);
+    Label6 = text_label(this, "Software Code : ", Text_Left, 54, 104);
+    Label9 = text_label(this, QString(), Value_Left, 54, 170);
+    Label3 = text_label(this, "Version :", Text_Left, 72, 104);
+    Label10 = text_label(this, QString(), Value_Left, 72, 170);
+    Label8 = text_label(this, "Document Code :", Text_Left, 90, 104);
+    Label12 = text_label(this, QString(), Value_Left, 90, 170);
+
+    Label4 = new Clickable_Label(this);
+    Label4->setTextFormat(Qt::PlainText);
+    Label4->setGeometry(12, 120, 280, 16);
+    Label4->setStyleSheet("color: #1f4e8c; text-decoration: underline;");
+    connect(Label4, &Clickable_Label::clicked, this, &TFAbout::Label4Click);
+
+    LbButton1 = new QPushButton("OK", this);
+    LbButton1->setGeometry(Client_Width - Dialog_Margin - Dialog_Button_Width, Client_Height - Dialog_Margin - Dialog_Button_Height,
+                           Dialog_Button_Width, Dialog_Button_Height);
+    LbButton1->setDefault(true);
+    connect(LbButton1, &QPushButton::clicked, this, &QDialog::accept);
+    FormShow();
+}
+
+void TFAbout::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFAbout::FormShow() {
+    Label2->setText(to_qt(SW_Desc));
+    Label9->setText(to_qt(SW_Code));
+    Label10->setText(to_qt(SW_Version));
+    Label12->setText(Document_Code);
+    // The web address follows the server setting, like the link it opens.
+    Label4->setText(to_qt(ctx_.comon.Web_Server));
+    setFixedSize(Client_Width, Client_Height);
+}
+
+void TFAbout::Label4Click() { QDesktopServices::openUrl(QUrl(to_qt(Home_Page_URL(ctx_.comon.Web_Server)))); }
+
+}  // namespace fw

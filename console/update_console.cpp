@@ -1,0 +1,89 @@
+#include "update_console.h"
+
+#include <iomanip>
+
+namespace fw::console {
+namespace {
+
+using fw::updater::Tarm_SER;
+
+// Prints what the window would show: one line per label change, a progress line that rewrites
+// itself during a transfer, and a note while a block is being resent.
+class Console_Sink final : public fw::updater::Status_Sink {
+public:
+    explicit Console_Sink(std::ostream& out) : out_(out) {}
+
+    void Show_Status(int init, int firmware, int project) override {
+        const int codes[3] = {init, firmware, project};
+        const char* texts[3] = {fw::updater::init_status(init).text, fw::updater::firm_status(firmware).text,
+                                fw::updater::proj_status(project).text};
+        static constexpr const char* names[3] = {"INIT", "FIRMWARE", "PROJECT"};
+        for (int i = 0; i < 3; ++i) {
+            if (codes[i] == last_[i]) continue;
+            last_[i] = codes[i];
+            end_progress_line();
+            out_ << names[i] << ": " << texts[i] << "\n";
+        }
+        out_.flush();
+    }
+
+    void progress(int percent) override {
+        if (percent == progress_) return;
+        progress_ = percent;
+        out_ << "\r  " << std::setw(3) << percent << "%" << std::flush;
+        progress_line_ = true;
+    }
+
+    void retrying(const Tarm_SER::Retry_Note& note) override {
+        const auto seconds = note.since_last_accepted.count() / 1000;
+        if (note.retrying && seconds == retry_seconds_) return;
+        end_progress_line();
+        if (note.retrying) {
+            retry_seconds_ = seconds;
+            out_ << "  no answer from the device: resending the block at 0x" << std::hex << std::uppercase
+                 << std::setw(6) << std::setfill('0') << note.address << std::dec << std::setfill(' ') << ", "
+                 << seconds << " s since the last accepted block\n";
+        } else {
+            retry_seconds_ = -1;
+            out_ << "  the device answers again\n";
+        }
+        out_.flush();
+    }
+
+    void error(const std::string& message) override {
+        end_progress_line();
+        out_ << "error: " << message << "\n" << std::flush;
+    }
+
+    void end_progress_line() {
+        if (!progress_line_) return;
+        out_ << "\n";
+        progress_line_ = false;
+        progress_ = -1;
+    }
+
+private:
+    std::ostream& out_;
+    int last_[3] = {-1, -1, -1};
+    int progress_ = -1;
+    bool progress_line_ = false;
+    long long retry_seconds_ = -1;
+};
+
+}  // namespace
+
+int run_update(const std::vector<std::string>& arguments, const fw::updater::Sequence_Settings& settings,
+               std::ostream& out, std::stop_token stop) {
+    const auto request = fw::updater::parse_command_line(arguments);
+    if (!request.anything_requested()) {
+        out << "Error!!! No update must do into device.\n";
+        return 2;
+    }
+    Console_Sink sink(out);
+    const auto outcome = fw::updater::Auto_Update(request, settings, sink, std::move(stop));
+    sink.end_progress_line();
+    if (outcome.stopped) out << "stopped: the port is closed, the device keeps what it had received\n";
+    return outcome.all_ok(request) ? 0 : 1;
+}
+
+}  // namespace fw::console

@@ -1,0 +1,19 @@
+#pragma once
+// The console front end of the automatic update sequence, apart from the argument parsing and the
+// real port, so the tests can run it over their own transport.
+#include <ostream>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "update_sequence.h"
+
+namespace fw::console {
+
+// Runs the sequence for the updater's command line `arguments` (port, four tokens, two files),
+// printing each status change and the progress to `out`. Returns 0 when every requested stage ended
+// "OK", 1 otherwise, 2 when nothing is requested.
+int run_update(const std::vector<std::string>& arguments, const fw::updater::Sequence_Settings& settings,
+               std::ostream& out, std::stop_token stop = {});
+
+}  // namespace fw::console

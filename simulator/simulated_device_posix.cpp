@@ -1,0 +1,234 @@
+// The simulated device on a Linux (POSIX) pseudo-terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "file_io.h"
+#include "paced_line.h"
+#include "simulated_device.h"
+
+namespace fw::sim {
+
+namespace {
+
+std::string os_reason() { return std::system_category().message(errno); }
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Raw on the device's side before anyone opens the port: no echo, no CR/LF translation, no signals,
+// so frames pass byte for byte whatever the host sets on its side.
+bool make_raw(int fd) {
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) return false;
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    ::cfsetispeed(&t, B115200);
+    ::cfsetospeed(&t, B115200);
+    return ::tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+}  // namespace
+
+struct Simulated_Device::State {
+    explicit State(const Options& o) : options(o), engine(o.identity, o.faults) {}
+    ~State() {
+        close_fd(master);
+        close_fd(slave_hold);
+        close_fd(wake_read);
+        close_fd(wake_write);
+    }
+
+    fw::Result open_port();
+    void run();
+    void send(const std::vector<std::uint8_t>& bytes);
+    void remove_link();
+
+    Options options;
+    std::string port;
+    int master = -1;
+    // Held open for the device's whole life: when the last slave descriptor closes, Linux hangs the
+    // master up, and the updater closes and reopens the port after the boot command, as a real USB
+    // device re-enumerates.
+    int slave_hold = -1;
+    int wake_read = -1;  // stop() writes a byte to wake the thread
+    int wake_write = -1;
+    bool link_made = false;
+    std::thread thread;
+
+    mutable std::mutex mutex;  // guards the engine: the thread feeds it, callers read it
+    Device_Engine engine;
+};
+
+fw::Result Simulated_Device::State::open_port() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return fw::Result::fail("Cannot open a pseudo-terminal: " + os_reason());
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return fw::Result::fail("Cannot unlock the pseudo-terminal: " + os_reason());
+    char name[128] = {};
+    if (::ptsname_r(master, name, sizeof name) != 0)
+        return fw::Result::fail("Cannot name the pseudo-terminal: " + os_reason());
+    port = name;
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    if (::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK) != 0)
+        return fw::Result::fail("Cannot set the pseudo-terminal non-blocking: " + os_reason());
+
+    slave_hold = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_hold < 0) return fw::Result::fail("Cannot open " + port + ": " + os_reason());
+    if (!make_raw(slave_hold)) return fw::Result::fail("Cannot set " + port + " raw: " + os_reason());
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return fw::Result::fail("Cannot create a pipe: " + os_reason());
+    wake_read = fds[0];
+    wake_write = fds[1];
+
+    if (!options.link_path.empty()) {
+        const std::filesystem::path link = fw::utf8_path(options.link_path);
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec)))
+            std::filesystem::remove(link, ec);  // left by an earlier run
+        std::filesystem::create_symlink(port, link, ec);
+        if (ec) return fw::Result::fail("Cannot make the link " + options.link_path + " to " + port + ": " + ec.message());
+        link_made = true;
+    }
+    return fw::Result::ok();
+}
+
+void Simulated_Device::State::send(const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // Nobody reads and the terminal's buffer is full: a real device's bytes are lost too.
+            return;
+        }
+    }
+}
+
+void Simulated_Device::State::run() {
+    using Clock = Paced_Line::Clock;
+    Paced_Line line(options.baud);
+    std::vector<std::uint8_t> buffer(4096);
+    const Paced_Line::Device device = [this](std::uint8_t b) { return engine.receive(b); };
+    for (;;) {
+        std::vector<std::uint8_t> due;
+        {
+            std::lock_guard lock(mutex);
+            due = line.step(Clock::now(), device);
+        }
+        send(due);
+
+        timespec wait{};
+        timespec* wait_for = nullptr;
+        if (const auto wake = line.next_wake()) {
+            const auto left = std::max(std::chrono::nanoseconds{0},
+                                       std::chrono::duration_cast<std::chrono::nanoseconds>(*wake - Clock::now()));
+            wait.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+            wait.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+            wait_for = &wait;
+        }
+        pollfd fds[2] = {{master, POLLIN, 0}, {wake_read, POLLIN, 0}};
+        const int ready = ::ppoll(fds, 2, wait_for, nullptr);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        if ((fds[0].revents & POLLIN) != 0) {
+            for (;;) {
+                const ssize_t n = ::read(master, buffer.data(), buffer.size());
+                if (n <= 0) break;
+                line.host_wrote(std::span(buffer.data(), static_cast<std::size_t>(n)), Clock::now());
+            }
+        } else if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+            // Not expected while slave_hold is open; do not spin if it happens anyway.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+}
+
+void Simulated_Device::State::remove_link() {
+    if (!link_made) return;
+    std::error_code ec;
+    const std::filesystem::path link = fw::utf8_path(options.link_path);
+    // Only our own link: another run may have taken the name meanwhile.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec)) &&
+        std::filesystem::read_symlink(link, ec) == std::filesystem::path(port))
+        std::filesystem::remove(link, ec);
+    link_made = false;
+}
+
+fw::Expected<std::unique_ptr<Simulated_Device>> Simulated_Device::start(const Options& options) {
+    auto state = std::make_unique<State>(options);
+    if (fw::Result opened = state->open_port(); !opened) {
+        state->remove_link();
+        return fw::Expected<std::unique_ptr<Simulated_Device>>::fail(opened.message());
+    }
+    State* s = state.get();
+    s->thread = std::thread([s] { s->run(); });
+    return std::unique_ptr<Simulated_Device>(new Simulated_Device(std::move(state)));
+}
+
+Simulated_Device::Simulated_Device(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Simulated_Device::~Simulated_Device() { stop(); }
+
+void Simulated_Device::stop() {
+    if (state_->thread.joinable()) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(state_->wake_write, &byte, 1);
+        state_->thread.join();
+    }
+    // Closing the master hangs the port up, as pulling the cable does.
+    close_fd(state_->master);
+    close_fd(state_->slave_hold);
+    state_->remove_link();
+}
+
+const std::string& Simulated_Device::port_path() const { return state_->port; }
+
+std::vector<std::uint8_t> Simulated_Device::memory(std::uint32_t address, std::size_t length) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->engine.memory(address, length);
+}
+
+std::vector<std::string> Simulated_Device::frames() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->engine.frames();
+}
+
+bool Simulated_Device::boot_mode() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->engine.boot_mode();
+}
+
+int Simulated_Device::resets() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->engine.resets();
+}
+
+std::optional<std::array<std::uint8_t, checksum_record_size>> Simulated_Device::checksum_record() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->engine.checksum_record();
+}
+
+fw::Result Simulated_Device::dump(const std::string& dir) const {
+    std::lock_guard lock(state_->mutex);
+    return write_dump(state_->engine, dir);
+}
+
+}  // namespace fw::sim

@@ -1,0 +1,91 @@
+// The port list: on Linux from a device folder the test lays out, on every OS from the machine.
+#include "com_ports.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "file_io.h"
+#include "loopback.h"
+#include "serial_port.h"
+
+namespace fw::platform {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr bool on_windows = FW_TEST_ON_WINDOWS;
+
+class Device_Folder_Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("fw_com_ports_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "dev");
+        fs::create_directories(root_ / "sys");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void device(const std::string& name) { std::ofstream(root_ / "dev" / name).put('\0'); }
+    void uart_type(const std::string& name, const std::string& type) {
+        fs::create_directories(root_ / "sys" / name);
+        std::ofstream(root_ / "sys" / name / "type") << type << "\n";
+    }
+    Device_Folders folders() const { return {path_utf8(root_ / "dev"), path_utf8(root_ / "sys")}; }
+    std::string dev(const std::string& name) const { return folders().dev + "/" + name; }
+
+    fs::path root_;
+};
+
+TEST_F(Device_Folder_Test, ListsUsbPortsAndRealUartsInNaturalOrder) {
+    if (on_windows) GTEST_SKIP() << "Windows probes COM1 to COM256 and has no device folder to lay out";
+    for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS1", "ttyS0", "ttyS12", "ttyS3",
+                             "tty0", "ttyUSB", "ttyUSBx", "console", "ttyprintk", "ttyACM1.bak"})
+        device(name);
+    uart_type("ttyS0", "4");   // 16550A: a real UART
+    uart_type("ttyS1", "0");   // a slot the kernel reserves without hardware
+    uart_type("ttyS12", "4");
+    // ttyS3 has no sysfs entry and is a plain file here: asking the device fails, so it is no port.
+
+    const std::vector<Com_Port> expected = {
+        {"ttyACM0", dev("ttyACM0")},
+        {"ttyS0", dev("ttyS0")},
+        {"ttyS12", dev("ttyS12")},
+        {"ttyUSB2", dev("ttyUSB2")},
+        {"ttyUSB10", dev("ttyUSB10")},
+    };
+    EXPECT_EQ(Find_COM_Ports(folders()), expected);
+}
+
+TEST_F(Device_Folder_Test, NoDevicesAndNoFolderGiveAnEmptyList) {
+    if (on_windows) GTEST_SKIP() << "Windows probes COM1 to COM256 and has no device folder to lay out";
+    EXPECT_TRUE(Find_COM_Ports(folders()).empty());
+    EXPECT_TRUE(Find_COM_Ports(Device_Folders{path_utf8(root_ / "missing"), path_utf8(root_ / "missing")}).empty());
+}
+
+TEST(Com_Port_Probe, PortInUseIsListedAndAnAbsentNumberIsNot) {
+    if (!on_windows) GTEST_SKIP() << "Linux lists USB and UART devices; the loopback line is a pseudo-terminal it rightly leaves out";
+    std::string why_not;
+    auto line = fw::test::Loopback::open(why_not);
+    if (!line) GTEST_SKIP() << why_not;
+    auto holder = make_serial_port();
+    ASSERT_TRUE(holder->open(line->port()));
+
+    const auto ports = Find_COM_Ports();
+    const auto in_list = [&](const std::string& device) {
+        return std::any_of(ports.begin(), ports.end(), [&](const Com_Port& p) { return p.device == device; });
+    };
+    EXPECT_TRUE(in_list(line->port())) << line->port() << " is held open here and must still be listed";
+    EXPECT_FALSE(in_list(R"(\\.\COM250)"));
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        EXPECT_EQ(ports[i].device, R"(\\.\)" + ports[i].name);
+        if (i > 0) {
+            EXPECT_LT(std::stoi(ports[i - 1].name.substr(3)), std::stoi(ports[i].name.substr(3)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fw::platform

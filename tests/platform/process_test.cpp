@@ -1,0 +1,96 @@
+// Starting a program with an argument list and waiting for it, with a small child program.
+#include "process.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "file_io.h"
+
+namespace fw::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+
+const std::string child = FW_TEST_CHILD;
+
+TEST(Run_And_Wait, ReportsTheExitCodeOfAFinishedProgram) {
+    for (int code : {0, 3, 42}) {
+        const auto outcome = Run_And_Wait(child, {"exit", std::to_string(code)}, 10s);
+        EXPECT_TRUE(outcome.started) << outcome.error;
+        EXPECT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exit_code, code);
+        EXPECT_TRUE(outcome.error.empty());
+    }
+}
+
+TEST(Run_And_Wait, StopsWaitingAtTheLimitAndKeepsCallingBetweenWaits) {
+    int calls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto outcome = Run_And_Wait(child, {"sleep", "1500"}, 200ms, [&] { ++calls; });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(outcome.started) << outcome.error;
+    EXPECT_FALSE(outcome.finished);
+    EXPECT_GE(waited, 200ms);
+    EXPECT_LT(waited, 1500ms) << "the wait must end at the limit, not when the program ends";
+    EXPECT_GE(calls, 2) << "a window waiting here would not repaint";
+}
+
+TEST(Run_And_Wait, MissingProgramIsNotStartedAndSaysWhich) {
+    const std::string missing = "framewright-no-such-program-7f3a";
+    int calls = 0;
+    const auto outcome = Run_And_Wait(missing, {"x"}, 5s, [&] { ++calls; });
+    EXPECT_FALSE(outcome.started);
+    EXPECT_FALSE(outcome.finished);
+    EXPECT_THAT(outcome.error, HasSubstr(missing));
+    EXPECT_EQ(calls, 0) << "nothing to wait for";
+}
+
+TEST(Run_And_Wait, ArgumentsArriveExactlyAsGiven) {
+    // Blanks, quotes and backslashes in every position a command line quoting rule trips over.
+    const std::vector<std::string> arguments = {
+        R"(\\.\COM3)",
+        "FW",
+        "",
+        R"(C:\Program Files\Framewright\MASTER\sim38104.sim)",
+        R"(say "hello")",
+        R"(ends with a backslash\)",
+        R"(two before a quote\\"x)",
+        R"(\\server\share\)",
+        "tab\there",
+        "'single'",
+        "$HOME;echo no-shell|*",
+    };
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("fw_process_args_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::vector<std::string> call = {"args", path_utf8(file)};
+    call.insert(call.end(), arguments.begin(), arguments.end());
+
+    const auto outcome = Run_And_Wait(child, call, 10s);
+    ASSERT_TRUE(outcome.started) << outcome.error;
+    ASSERT_TRUE(outcome.finished);
+    ASSERT_EQ(outcome.exit_code, 0);
+
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(file);
+    std::vector<std::string> received;
+    std::string current;
+    for (char c : written) {
+        if (c == '\0') {
+            received.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    EXPECT_EQ(received, arguments);
+}
+
+}  // namespace
+}  // namespace fw::platform
