@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make` builds into build/, programs in build/app/.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure test run bench screenshots clean
+.PHONY: all setup configure test test-windows run bench screenshots clean
 
 all: configure
 	cmake --build --preset default -j $(JOBS)
@@ -17,6 +17,10 @@ test: setup
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default -j $(JOBS)
 
+# The Windows build (mingw-w64) and its tests under Wine, with one whole update through a Wine COM port.
+test-windows: setup
+	JOBS=$(JOBS) bash scripts/test-windows.sh
+
 run: all
 	bash scripts/run.sh
 
@@ -30,4 +34,4 @@ bench: setup
 	bash scripts/bench.sh
 
 clean:
-	rm -rf build build-release
+	rm -rf build build-release build-windows

@@ -41,8 +41,13 @@ Expected<std::vector<std::uint8_t>> read_file(std::string_view path) {
         return Expected<std::vector<std::uint8_t>>::fail(std::string(path) + ": cannot open for reading: " +
                                                          std::strerror(errno));
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // One read of the whole file: byte-wise stream iteration costs more than parsing the result.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad() || size < 0 || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
         return Expected<std::vector<std::uint8_t>>::fail(std::string(path) + ": read failed");
     }
     return bytes;

@@ -13,6 +13,7 @@ using Action = std::function<int()>;
 void add_language_commands(CLI::App& app, Action& action);   // language, language --lint
 void add_bank_commands(CLI::App& app, Action& action);       // build-bank, dump-bank
 void add_update_command(CLI::App& app, Action& action);      // update
+void add_pargen_command(CLI::App& app, Action& action);      // check-pargen
 void add_simulator_command(CLI::App& app, Action& action);   // simulate-device (where pseudo-terminals exist)
 
 }  // namespace fw::console

@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     fw::console::add_language_commands(app, action);
     fw::console::add_bank_commands(app, action);
     fw::console::add_update_command(app, action);
+    fw::console::add_simulator_command(app, action);
+    fw::console::add_pargen_command(app, action);
 
     try {
         app.parse(argc, argv);

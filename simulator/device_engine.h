@@ -51,10 +51,10 @@ inline constexpr std::string_view err_address = "ERR ADDRESS";    // memory type
 
 // Faults a test can ask for. Each block fault applies once, to the first matching frame.
 struct Faults {
-    std::optional<std::uint32_t> drop_answer_at;   // no answer to the first frame for this block address
-    std::optional<std::uint32_t> corrupt_read_at;  // first read answer of this block: one data byte wrong, checksum consistent
-    std::optional<std::uint32_t> bad_checksum_at;  // first read answer of this block: wrong checksum (the link retries)
-    std::optional<int> silent_after_frames;        // no answers at all (and nothing done) after N boot loader frames
+    std::optional<std::uint32_t> drop_answer_at{};   // no answer to the first frame for this block address
+    std::optional<std::uint32_t> corrupt_read_at{};  // first read answer of this block: one data byte wrong, checksum consistent
+    std::optional<std::uint32_t> bad_checksum_at{};  // first read answer of this block: wrong checksum (the link retries)
+    std::optional<int> silent_after_frames{};        // no answers at all (and nothing done) after N boot loader frames
 };
 
 class Device_Engine {

@@ -44,9 +44,9 @@ public:
     // stay readable. Safe to call more than once.
     void stop();
 
+private:
     struct State;  // the thread's side; defined in the source file
 
-private:
     explicit Simulated_Device(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };

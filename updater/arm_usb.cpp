@@ -163,6 +163,12 @@ Tarm_SER::Retry_Note Tarm_SER::retry_note() const {
     note.retrying = retrying_.load(std::memory_order_acquire);
     note.address = retry_address_.load(std::memory_order_acquire);
     note.since_last_accepted = milliseconds(now_ms() - last_accepted_ms_.load(std::memory_order_acquire));
+    const std::int32_t s = stato.load(std::memory_order_acquire);
+    // The device may stay silent for the whole answer time-out before a resend: say so meanwhile.
+    if (!note.retrying && (s == State_Read || s == State_Write) && note.since_last_accepted >= timing_.slow_answer) {
+        note.retrying = true;
+        note.address = indice_memoria.load(std::memory_order_acquire);
+    }
     return note;
 }
 
@@ -436,10 +442,9 @@ bool Tarm_SER::wait_OK() {
         if (queued > 0 && got.size() < Ok_Answer_Max) {
             const std::size_t n = Comm1->read(std::span(chunk.data(), std::min(queued, Ok_Answer_Max - got.size())));
             got.insert(got.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
-            // A complete "O.K." line needs no further quiet pause; a wrong beginning cannot become right.
-            if (begins_ok(got) && std::any_of(got.begin() + 4, got.end(), [](std::uint8_t c) { return c == '\r' || c == '\n'; }))
-                return true;
-            if (got.size() >= Ok_Answer.size() && !begins_ok(got)) return false;
+            // A complete line needs no further quiet pause. It is complete at its LF: taken earlier, the
+            // rest of it would arrive after the next frame's purge and spoil that frame's answer.
+            if (std::find(got.begin(), got.end(), std::uint8_t{'\n'}) != got.end()) return begins_ok(got);
             if (got.size() >= Ok_Answer_Max) return begins_ok(got);
             continue;
         }

@@ -61,6 +61,7 @@ struct Link_Timing {
     milliseconds boot_pump_step{50};  // Go_To_Boot: pauses after closing the port...
     int boot_pump_count = 10;         // ...during which the caller may handle its window messages
     int boot_quiet_count = 41;        // ...then these further pauses before the reopen
+    milliseconds slow_answer{1000};   // a block unanswered this long is reported as being retried
 };
 
 // Builds the 15-byte frame of a command without data.
@@ -117,7 +118,8 @@ public:
     int progress() const;
     std::uint32_t next_address() const { return indice_memoria.load(std::memory_order_acquire); }
 
-    // A block is being retried: the address, and the time since the last accepted block.
+    // A block is being retried (or its answer is overdue): the address, and the time since the
+    // last accepted block.
     struct Retry_Note {
         bool retrying = false;
         std::uint32_t address = 0;

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "document.h"
 #include "file_io.h"
@@ -63,50 +62,63 @@ std::string too_many_rows(const std::string& path, std::size_t rows, const char*
            std::to_string(limit);
 }
 
-// A row reader that stops at the first required attribute that is missing.
+// A row reader that keeps the first required attribute found missing. It reads the texts in place,
+// row by row off the parsed tree, and looks attributes up in the order the configurator writes
+// them, so each look-up starts where the last one ended: a full map holds thousands of rows, and
+// copying or searching each of them whole would cost more than the parse itself.
 class RowReader {
 public:
-    explicit RowReader(const doc::Row& row) : row_(row) {}
+    RowReader(pugi::xml_node node, int number, const std::string& path) : node_(node), number_(number), path_(path) {}
 
-    std::int32_t number(const char* name, std::int32_t fallback) {
-        if (failed()) return fallback;
-        auto text = row_.required(name);
-        if (!text) {
-            error_ = text.message();
-            return fallback;
-        }
-        return Text_To_Int_Def(text.value(), fallback);
+    pugi::xml_attribute find(const char* name) { return node_.attribute(name, hint_); }
+    pugi::xml_attribute required(const char* name) {
+        const pugi::xml_attribute a = find(name);
+        if (!a) missing(name);
+        return a;
     }
-    bool flag(const char* name) {
-        if (failed()) return false;
-        auto text = row_.required(name);
-        if (!text) {
-            error_ = text.message();
-            return false;
-        }
-        return is_flag_set(text.value());
+    void missing(const char* name) {
+        if (!error_) error_ = doc::Row(node_, number_, path_, nullptr).missing_message(name);
     }
-    std::int32_t optional_number(const char* name, std::int32_t when_missing, std::int32_t fallback) const {
-        auto text = row_.attribute(name);
-        return text ? Text_To_Int_Def(*text, fallback) : when_missing;
-    }
-    bool optional_flag(const char* name) const {
-        auto text = row_.attribute(name);
-        return text && is_flag_set(*text);
-    }
-
     bool failed() const { return error_.has_value(); }
     Result result() const { return error_ ? Result::fail(*error_) : Result::ok(); }
 
 private:
-    const doc::Row& row_;
+    pugi::xml_node node_;
+    int number_;
+    const std::string& path_;
+    pugi::xml_attribute hint_;
     std::optional<std::string> error_;
 };
+
+// An attribute's number; `absent` when the row does not have it, `fallback` when it is not a number.
+std::int32_t number_of(pugi::xml_attribute a, std::int32_t fallback, std::int32_t absent) {
+    return a ? Text_To_Int_Def(a.value(), fallback) : absent;
+}
+std::int32_t number_of(pugi::xml_attribute a, std::int32_t fallback) { return number_of(a, fallback, fallback); }
+bool flag_of(pugi::xml_attribute a) { return a && is_flag_set(a.value()); }
 
 Expected<doc::Document> load_document(const std::string& path) {
     doc::Document d = doc::Document::load(path);
     if (d.exists() && !d.parsed()) return Expected<doc::Document>::fail(d.error());
     return d;
+}
+
+// Every child node of the parent is a row, whatever its name; rows are numbered from 1.
+std::size_t count_rows(pugi::xml_node parent) {
+    std::size_t n = 0;
+    for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling()) ++n;
+    return n;
+}
+
+// A frame table, refused whole when the device cannot take all its rows.
+Expected<doc::Document> load_frame_table(const std::string& path) {
+    auto loaded = load_document(path);
+    if (!loaded) return loaded;
+    const std::size_t rows = count_rows(loaded->root());
+    if (rows > Frame_Records_Per_Table) {
+        return Expected<doc::Document>::fail(too_many_rows(path, rows, "frame rows", Frame_Records_Per_Table));
+    }
+    return loaded;
 }
 
 // Register rows of either direction. Rows that name no frame of the table use no entry.
@@ -119,25 +131,27 @@ struct MapTarget {
     bool version_1;
 };
 
-Result load_map_rows(const std::vector<doc::Row>& rows, const std::string& path, MapTarget target) {
+Result load_map_rows(pugi::xml_node parent, const std::string& path, MapTarget target) {
     std::size_t used = 0;
-    for (const doc::Row& row : rows) {
-        RowReader r(row);
-        const std::int32_t f = r.optional_number("NrPdo", -1, -1) - 1;
+    int number = 1;
+    for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling(), ++number) {
+        RowReader r(row, number, path);
+        const pugi::xml_attribute index = r.find("Index");
+        const std::int32_t f = number_of(r.find("NrPdo"), -1) - 1;
         if (f < 0 || static_cast<std::uint32_t>(f) >= target.frame_count) continue;
-        const std::int32_t index = r.number("Index", Default_Index);
+        if (!index) r.missing("Index");
         if (r.failed()) return r.result();
         if (used < Register_Entries_Per_Map) {
-            std::int32_t pos = r.optional_number("PosComp", 0, 0);
+            std::int32_t pos = number_of(r.find("PosComp"), 0);
             if (target.version_1) pos = Convert_PosComp_V1_to_V2(pos);
             const std::uint32_t p = u32(pos);
             const std::uint32_t d = target.data_offsets[static_cast<std::size_t>(f)];
             const std::uint32_t high = p >> 16;
             const std::uint32_t low = p & 0xFFFFu;
             RegisterEntry& e = target.entries[used];
-            e.index = u16(u32(index));
+            e.index = u16(u32(number_of(index, Default_Index)));
             e.frame = u16(u32(f));
-            if (target.transmit && r.optional_number("Write_J1939", 0, 0) == 1) e.frame |= Send_On_Write_Bit;
+            if (target.transmit && number_of(r.find("Write_J1939"), 0) == 1) e.frame |= Send_On_Write_Bit;
             e.high_source = high == 0 ? 0 : u16(high + d);
             e.low_source = low == 0 ? 0 : u16(low + d);
         }
@@ -235,29 +249,31 @@ Result BankBuilder::load_receive_frames(const std::string& path) {
     GeneralParam& g = tables_->general;
     g.rx_frames_address = Rx_Frames_Address;
     g.rx_frame_count = 0;
-    auto loaded = load_document(path);
-    if (!loaded) return Result::fail(loaded.message());
-    const std::vector<doc::Row> rows = loaded->rows();
-    if (rows.size() > Frame_Records_Per_Table) {
-        return Result::fail(too_many_rows(path, rows.size(), "frame rows", Frame_Records_Per_Table));
-    }
+    auto table = load_frame_table(path);
+    if (!table) return Result::fail(table.message());
     std::uint32_t d = 0;
-    for (const doc::Row& row : rows) {
-        RowReader r(row);
+    int number = 1;
+    for (pugi::xml_node row = table->root().first_child(); row; row = row.next_sibling(), ++number) {
+        RowReader r(row, number, path);
         RxFrameRecord& rec = tables_->rx_frames[g.rx_frame_count];
-        const std::int32_t pgn = r.number("PGN", 0);
-        const std::int32_t dp = r.number("DataPage", 0);
-        const std::int32_t id = r.number("ID_DEV", 0);
+        const std::int32_t dp = number_of(r.required("DataPage"), 0);
+        const std::int32_t pgn = number_of(r.required("PGN"), 0);
+        const std::int32_t id = number_of(r.required("ID_DEV"), 0);
         rec.can_id = u32(id) + Pgn_Factor * u32(Fold_Data_Page(dp, pgn));
         rec.flags = 0;
-        if (r.flag("MultiFrame")) rec.flags |= rx_flag::MultiFrame;
-        if (r.flag("FastPacket")) rec.flags |= rx_flag::FastPacket;
-        if (r.flag("Delete")) rec.flags |= rx_flag::Delete;
-        if (r.optional_flag("OnRequest")) rec.flags |= rx_flag::OnRequest;
+        if (flag_of(r.required("MultiFrame"))) rec.flags |= rx_flag::MultiFrame;
+        if (flag_of(r.required("FastPacket"))) rec.flags |= rx_flag::FastPacket;
+        const pugi::xml_attribute start_byte = r.find("StartByte");
+        const pugi::xml_attribute n_byte = r.find("NByte");
+        if (flag_of(r.required("Delete"))) rec.flags |= rx_flag::Delete;
+        if (flag_of(r.find("OnRequest"))) rec.flags |= rx_flag::OnRequest;
+        rec.on_request_time = u32(number_of(r.find("OnReq_Time"), 0));
         if (rec.flags & (rx_flag::MultiFrame | rx_flag::FastPacket)) {
+            if (!start_byte) r.missing("StartByte");
+            if (!n_byte) r.missing("NByte");
             // An empty or zero StartByte gives 0xFFFF: the device reads it as it stands.
-            rec.start_byte = u16(u32(r.number("StartByte", 0)) - 1u);
-            rec.byte_count = u16(u32(r.number("NByte", 0)));
+            rec.start_byte = u16(u32(number_of(start_byte, 0)) - 1u);
+            rec.byte_count = u16(u32(number_of(n_byte, 0)));
         } else {
             rec.start_byte = 0;
             rec.byte_count = Single_Frame_Bytes;
@@ -265,7 +281,6 @@ Result BankBuilder::load_receive_frames(const std::string& path) {
         if (r.failed()) return r.result();
         rec.data_offset = u16(d);
         d += rec.byte_count;
-        rec.on_request_time = u32(r.optional_number("OnReq_Time", 0, 0));
         ++g.rx_frame_count;
     }
     return Result::ok();
@@ -275,38 +290,35 @@ Result BankBuilder::load_transmit_frames(const std::string& path) {
     GeneralParam& g = tables_->general;
     g.tx_frames_address = Tx_Frames_Address;
     g.tx_frame_count = 0;
-    auto loaded = load_document(path);
-    if (!loaded) return Result::fail(loaded.message());
-    const std::vector<doc::Row> rows = loaded->rows();
-    if (rows.size() > Frame_Records_Per_Table) {
-        return Result::fail(too_many_rows(path, rows.size(), "frame rows", Frame_Records_Per_Table));
-    }
+    auto table = load_frame_table(path);
+    if (!table) return Result::fail(table.message());
     std::uint32_t d = 0;
-    for (const doc::Row& row : rows) {
-        RowReader r(row);
+    int number = 1;
+    for (pugi::xml_node row = table->root().first_child(); row; row = row.next_sibling(), ++number) {
+        RowReader r(row, number, path);
         TxFrameRecord& rec = tables_->tx_frames[g.tx_frame_count];
-        const std::int32_t priority = r.number("Priority", 0);
-        const std::int32_t pgn = r.number("PGN", 0);
-        const std::int32_t dp = r.number("DP", 0);
-        const std::int32_t id = r.number("ID_DEV", 0);
+        const std::int32_t priority = number_of(r.required("Priority"), 0);
+        const std::int32_t dp = number_of(r.required("DP"), 0);
+        const std::int32_t pgn = number_of(r.required("PGN"), 0);
+        const std::int32_t id = number_of(r.required("ID_DEV"), 0);
         if (r.failed()) return r.result();
         // Added, not or-ed: out-of-range parts run into the neighbouring bits as the device expects.
         rec.can_id = u32(id) + Pgn_Factor * u32(Fold_Data_Page(dp, pgn)) + Priority_Factor * u32(priority);
         rec.flags = 0;
-        if (r.optional_flag("OnRequest")) rec.flags |= tx_flag::OnRequest;
-        if (r.optional_flag("OnDataChange")) rec.flags |= tx_flag::OnDataChange;
-        if (r.optional_flag("OnTimer")) rec.flags |= tx_flag::OnTimer;
-        if (r.optional_flag("Trans_Prot")) rec.flags |= tx_flag::Trans_Prot;
-        if (r.optional_flag("Fast_Prot")) rec.flags |= tx_flag::Fast_Prot;
-        rec.timer_period = u32(r.optional_number("OnTimer_Time", 0, Default_OnTimer_Time));
+        if (flag_of(r.find("Trans_Prot"))) rec.flags |= tx_flag::Trans_Prot;
+        if (flag_of(r.find("Fast_Prot"))) rec.flags |= tx_flag::Fast_Prot;
+        const std::int32_t max_bytes = number_of(r.find("Max_Bytes"), Default_Max_Bytes);
+        rec.add_num_byte = u16(u32(number_of(r.find("Add_Num_Byte"), 0)));
+        if (flag_of(r.find("OnRequest"))) rec.flags |= tx_flag::OnRequest;
+        if (flag_of(r.find("OnDataChange"))) rec.flags |= tx_flag::OnDataChange;
+        if (flag_of(r.find("OnTimer"))) rec.flags |= tx_flag::OnTimer;
+        rec.timer_period = u32(number_of(r.find("OnTimer_Time"), Default_OnTimer_Time, 0));
         if (!(rec.flags & tx_flag::OnTimer)) rec.timer_period = 0;
         rec.data_offset = u16(d);
         rec.data_offset_copy = rec.data_offset;
-        rec.byte_count = (rec.flags & (tx_flag::Trans_Prot | tx_flag::Fast_Prot))
-                             ? u16(u32(r.optional_number("Max_Bytes", Default_Max_Bytes, Default_Max_Bytes)))
-                             : Single_Frame_Bytes;
+        rec.byte_count =
+            (rec.flags & (tx_flag::Trans_Prot | tx_flag::Fast_Prot)) ? u16(u32(max_bytes)) : Single_Frame_Bytes;
         d += rec.byte_count;
-        rec.add_num_byte = u16(u32(r.optional_number("Add_Num_Byte", 0, 0)));
         ++g.tx_frame_count;
     }
     return Result::ok();
@@ -325,7 +337,7 @@ Result BankBuilder::load_receive_map(const std::string& path) {
     if (!loaded) return Result::fail(loaded.message());
     std::array<std::uint16_t, Frame_Records_Per_Table> offsets{};
     for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = tables_->rx_frames[i].data_offset;
-    return load_map_rows(loaded->rows(), path,
+    return load_map_rows(loaded->root(), path,
                          {tables_->rx_registers, g.rx_register_count, g.rx_frame_count, offsets, false, false});
 }
 
@@ -343,16 +355,16 @@ Result BankBuilder::load_transmit_map(const std::string& path) {
     const pugi::xml_node version_node = d.root().child("Version");
     const pugi::xml_attribute version_index = version_node.attribute("Index");
     const std::int32_t version = version_index ? Text_To_Int_Def(version_index.value(), 0) : 1;
-    std::vector<doc::Row> rows;
+    pugi::xml_node rows;  // none for a version of 0 or below
     if (version == 1) {
-        rows = d.rows();
+        rows = d.root();
     } else if (version >= 2) {
         const pugi::xml_node rows_node = d.root().child("Rows");
         if (!rows_node) {
             return Result::fail(path + ": the element \"Rows\" is missing (a version " + std::to_string(version) +
                                 " map keeps its rows there)");
         }
-        rows = d.rows_of(rows_node);
+        rows = rows_node;
     }
     std::array<std::uint16_t, Frame_Records_Per_Table> offsets{};
     for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = tables_->tx_frames[i].data_offset;

@@ -52,11 +52,12 @@ constexpr int Client_Below_Groups = 54;
 constexpr int Row_Label_Left = 16;
 constexpr int Field_Height = 21;
 constexpr int Label_Height = 16;
-// The NMEA 2000 labels are longer than the Modbus ones, so their controls start further right.
-constexpr int NMEA2000_Control_Left = 150;
-constexpr int NMEA2000_Control_Width = 126;
-constexpr int Modbus_Control_Left = 82;
-constexpr int Modbus_Control_Width = 120;
+// One column of controls for both groups, right of the longest translated label ("ID dispositivo
+// NMEA 2000"); the Modbus controls sat closer to their labels before, which cut off translations.
+constexpr int NMEA2000_Control_Left = 170;
+constexpr int NMEA2000_Control_Width = 106;
+constexpr int Modbus_Control_Left = NMEA2000_Control_Left;
+constexpr int Modbus_Control_Width = NMEA2000_Control_Width;
 
 QLabel* row_label(QWidget* parent, int top, int width) {
     auto* l = new QLabel(parent);

@@ -50,14 +50,14 @@ Result write_rows(const std::string& path, const char* root_name, const std::vec
 
 namespace {
 
-int line_of_offset(const std::string& text, std::ptrdiff_t offset) {
+int line_of_offset(std::string_view text, std::ptrdiff_t offset) {
     const auto end = text.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size()));
     return 1 + static_cast<int>(std::count(text.begin(), end, '\n'));
 }
 
 }  // namespace
 
-Document Document::parse(const std::string& text, const std::string& path_for_messages) {
+Document Document::parse(std::string_view text, const std::string& path_for_messages) {
     Document d;
     d.path_ = path_for_messages;
     d.exists_ = true;
@@ -85,7 +85,7 @@ Document Document::load(const std::string& path) {
         d.error_ = bytes.message();
         return d;
     }
-    return parse(std::string(bytes->begin(), bytes->end()), path);
+    return parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), path);
 }
 
 pugi::xml_node Document::root() const {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,7 @@ class Row;
 class Document {
 public:
     static Document load(const std::string& path);
-    static Document parse(const std::string& text, const std::string& path_for_messages);
+    static Document parse(std::string_view text, const std::string& path_for_messages);
 
     bool exists() const { return exists_; }
     bool parsed() const { return error_.empty(); }

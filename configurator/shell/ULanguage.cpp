@@ -208,7 +208,10 @@ Parsed_Line Parse_Language_Line(std::string_view raw) {
     }
     // Pilcrows keep blanks at a text's ends: "¶  word  ¶" is taken as "  word  ".
     if (text.substr(0, pilcrow.size()) == pilcrow) text.remove_prefix(pilcrow.size());
-    if (const std::size_t q = text.find(pilcrow); q != std::string_view::npos) text = text.substr(0, q);
+    if (const std::size_t q = text.find(pilcrow); q != std::string_view::npos) {
+        p.dropped_after_pilcrow = q + pilcrow.size() < text.size();
+        text = text.substr(0, q);
+    }
     p.text = std::string(text);
     p.outcome = Line_Outcome::applied;
     return p;

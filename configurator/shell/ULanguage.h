@@ -42,6 +42,8 @@ struct Parsed_Line {
     std::string text;
     // The character before "=" was a digit: "STR12=x" sets entry 1, which is rarely meant.
     bool digit_as_separator = false;
+    // Characters stood after the closing pilcrow and were dropped: "¶a¶b" gives "a".
+    bool dropped_after_pilcrow = false;
 };
 
 // One line of a language file (UTF-8), by the file grammar.

@@ -116,7 +116,7 @@ void TFSoftOptions::Lay_Out() {
     CB_Update = new QCheckBox(TS_Con_Options);
     CB_Update->setGeometry(16, 44, 460, 20);
     Btn_Check_Update = new QPushButton(TS_Con_Options);
-    Btn_Check_Update->setGeometry(16, 80, 200, Dialog_Button_Height);
+    Btn_Check_Update->setGeometry(16, 80, 240, Dialog_Button_Height);
     LL_Check_Update = new QLabel(TS_Con_Options);
     LL_Check_Update->setGeometry(16, 118, 460, 20);
     LL_Check_Update->setOpenExternalLinks(false);

@@ -62,6 +62,9 @@ std::vector<Lint_Finding> Lint_Language_File(std::span<const std::uint8_t> bytes
                                     std::to_string(p.index) + "; put a blank between the index and \"=\"",
                                 line});
         }
+        if (p.dropped_after_pilcrow) {
+            findings.push_back({number, "the text ends at its second pilcrow; what follows it is dropped", line});
+        }
         const auto [seen, first] = first_line_of_index.emplace(p.index, number);
         if (!first) {
             findings.push_back({number,

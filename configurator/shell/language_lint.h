@@ -9,7 +9,7 @@
 namespace fw {
 
 struct Lint_Finding {
-    int line = 0;         // from 1; 0 for the file as a whole
+    int line = 0;         // from 1
     std::string message;  // why the line is ignored, or what looks wrong
     std::string text;     // the line as read, trimmed of its line end
 };

@@ -78,7 +78,11 @@ TEST(Com_Port_Probe, PortInUseIsListedAndAnAbsentNumberIsNot) {
         return std::any_of(ports.begin(), ports.end(), [&](const Com_Port& p) { return p.device == device; });
     };
     EXPECT_TRUE(in_list(line->port())) << line->port() << " is held open here and must still be listed";
-    EXPECT_FALSE(in_list(R"(\\.\COM250)"));
+    // Under Wine every COM number the prefix reserves answers an open, so only Windows itself
+    // can show a number without a device.
+    if (!fw::test::running_under_wine()) {
+        EXPECT_FALSE(in_list(R"(\\.\COM250)"));
+    }
     for (std::size_t i = 0; i < ports.size(); ++i) {
         EXPECT_EQ(ports[i].device, R"(\\.\)" + ports[i].name);
         if (i > 0) {

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "file_io.h"
 
@@ -75,18 +73,17 @@ TEST(Run_And_Wait, ArgumentsArriveExactlyAsGiven) {
     ASSERT_TRUE(outcome.finished);
     ASSERT_EQ(outcome.exit_code, 0);
 
-    std::ifstream in(file, std::ios::binary);
-    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    const auto written = read_file(path_utf8(file));
     std::filesystem::remove(file);
+    ASSERT_TRUE(written) << written.message();
     std::vector<std::string> received;
     std::string current;
-    for (char c : written) {
-        if (c == '\0') {
+    for (const std::uint8_t c : written.value()) {
+        if (c == 0) {
             received.push_back(current);
             current.clear();
         } else {
-            current += c;
+            current += static_cast<char>(c);
         }
     }
     EXPECT_EQ(received, arguments);

@@ -38,4 +38,7 @@ public:
     virtual std::optional<Line_Settings> settings() const = 0;
 };
 
+// True when this Windows program runs under Wine, whose serial devices differ from Windows' own.
+bool running_under_wine();
+
 }  // namespace fw::test

@@ -90,4 +90,6 @@ std::unique_ptr<Pty_Pair> Pty_Pair::open(std::string& why_not) {
     return std::make_unique<Posix_Pty_Pair>(master, slave, name);
 }
 
+bool running_under_wine() { return false; }
+
 }  // namespace fw::test

@@ -58,6 +58,8 @@ protected:
         port_ = make_serial_port();
         const auto opened = port_->open(line_->port());
         ASSERT_TRUE(opened) << opened.message;
+        // The far end outlives each test: what an earlier test left unread is not this test's.
+        port_->purge();
     }
 
     std::unique_ptr<fw::test::Loopback> line_;
@@ -112,21 +114,27 @@ TEST_F(Serial_Loopback, WaitForInputReturnsOnceTheAnswerArrives) {
     EXPECT_EQ(port_->queued(), 1u);
 }
 
-TEST_F(Serial_Loopback, PortIsHeldExclusivelyUntilClosedAndThenReopens) {
+TEST_F(Serial_Loopback, PortIsHeldExclusivelyUntilClosed) {
+    if (fw::test::running_under_wine())
+        GTEST_SKIP() << "Wine does not refuse a second open of a serial device; Windows' serial driver does";
     auto second = make_serial_port();
     const auto refused = second->open(line_->port());
     EXPECT_EQ(refused.status, Port_Status::os_error);
     EXPECT_THAT(refused.message, HasSubstr(line_->port()));
     EXPECT_FALSE(second->is_open());
 
-    // The link closes and reopens the port after the boot command: that must work at once.
+    port_->close();
+    const auto reopened = second->open(line_->port());
+    EXPECT_TRUE(reopened) << reopened.message;
+}
+
+TEST_F(Serial_Loopback, ClosedPortReopensAtOnceAndStillCarriesData) {
+    // The link closes and reopens the port right after the boot command.
     port_->close();
     EXPECT_FALSE(port_->is_open());
-    const auto reopened = second->open(line_->port());
-    ASSERT_TRUE(reopened) << reopened.message;
-    second->close();
     const auto again = port_->open(line_->port());
     ASSERT_TRUE(again) << again.message;
+    EXPECT_TRUE(port_->is_open());
     const std::vector<std::uint8_t> bytes = {1, 2, 3};
     ASSERT_TRUE(port_->write(bytes));
     EXPECT_EQ(read_for(*port_, bytes.size(), 3s), bytes);

@@ -1,0 +1,136 @@
+// The largest configuration the editors allow (250 frames and 4096 registers each way), built into
+// a bank image, next to what pugixml alone takes to parse the same five documents. The goal is a
+// build that costs at most twice the parse; the ratio is printed, not enforced.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "USaveBincc.h"
+#include "document.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::doc::Fields;
+
+constexpr int Frames = 250;
+constexpr int Registers = 4096;
+
+// Writes the five documents once, into a folder that lives as long as the program.
+const std::string& project_dir() {
+    static const std::string dir = [] {
+        const fs::path p = fs::temp_directory_path() / "fw_bench_bank_build";
+        fs::remove_all(p);
+        fs::create_directories(p / "bin");
+        const std::string d = p.string();
+        auto at = [&](const char* name) { return (p / name).string(); };
+        fw::doc::write_parameters(at("ParGen.xml"), "GeneralParameter",
+                                  {{"BaudRateCAN", "5"}, {"CANType", "0"}, {"TimeOut_Data", "5"}, {"TO_ModReg", "100"},
+                                   {"Peer_to_Peer", "0"}, {"NMEA2000_DEVICE_ID", "35"}, {"Filter_FECA", "1"},
+                                   {"TimeOut_FECA", "50"}, {"Serial", "1"}, {"Baud_Ser", "7"}, {"Par_Ser", "0"},
+                                   {"IDDev_Ser", "1"}});
+        std::vector<Fields> rx, tx, rmap;
+        for (int i = 0; i < Frames; ++i) {
+            const std::string pgn = std::to_string(126976 + i);
+            const std::string sa = std::to_string(i % 254);
+            rx.push_back({{"DataPage", "1"}, {"PGN", pgn}, {"ID_DEV", sa}, {"MultiFrame", "N"}, {"FastPacket", "N"},
+                          {"StartByte", "1"}, {"NByte", "8"}, {"Delete", "N"}, {"OnRequest", "N"},
+                          {"OnReq_Time", "1000"}, {"Mnemonic", "Frame " + pgn}});
+            tx.push_back({{"Priority", "6"}, {"DP", "1"}, {"PGN", pgn}, {"ID_DEV", "35"}, {"Trans_Prot", "N"},
+                          {"Fast_Prot", "N"}, {"Max_Bytes", "8"}, {"Add_Num_Byte", "0"}, {"OnRequest", "N"},
+                          {"OnDataChange", "Y"}, {"OnTimer", "Y"}, {"OnTimer_Time", "1000"}, {"Mnemonic", "Frame " + pgn}});
+        }
+        fw::doc::write_rows(at("RCobDef.xml"), "COBID", rx);
+        fw::doc::write_rows(at("TCobDef.xml"), "COBID", tx);
+        pugi::xml_document tmap;
+        pugi::xml_node rows = fw::doc::begin_document(tmap, "TInfoCob");
+        rows.append_child("Version").append_attribute("Index").set_value("2");
+        rows = rows.append_child("Rows");
+        for (int i = 0; i < Registers; ++i) {
+            const std::string frame = std::to_string(1 + i % Frames);
+            const std::string pos = std::to_string((1 + i % 8) * 65536 + 1 + (i + 1) % 8);
+            rmap.push_back({{"Index", std::to_string(i)}, {"NrPdo", frame}, {"PosComp", pos}});
+            fw::doc::append_row(rows, {{"Index", std::to_string(i)}, {"NrPdo", frame}, {"PosComp", pos},
+                                       {"Write_J1939", std::to_string(i % 2)}});
+        }
+        fw::doc::write_rows(at("RInfoCob.xml"), "RInfoCob", rmap);
+        fw::doc::save(tmap, at("TInfoCob.xml"));
+        return d;
+    }();
+    return dir;
+}
+
+void BM_Build_Bank(benchmark::State& state) {
+    const auto documents = fw::bank::BankDocuments::in_project(project_dir());
+    fw::bank::BankBuilder builder;
+    for (auto _ : state) {
+        const fw::Result r = builder.Build_Bank(documents);
+        if (!r) state.SkipWithError(r.message().c_str());
+        benchmark::DoNotOptimize(builder.image().data());
+    }
+    state.counters["rx_registers"] = builder.general().rx_register_count;
+    state.counters["tx_registers"] = builder.general().tx_register_count;
+}
+BENCHMARK(BM_Build_Bank)->Unit(benchmark::kMillisecond);
+
+void BM_Parse_Documents_Only(benchmark::State& state) {
+    const auto documents = fw::bank::BankDocuments::in_project(project_dir());
+    const std::vector<std::string> paths = {documents.File_ParGen, documents.File_RCobDef, documents.File_TCobDef,
+                                            documents.File_RInfoCob, documents.File_TInfoCob};
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            pugi::xml_document doc;
+            const pugi::xml_parse_result r = doc.load_file(path.c_str());
+            if (!r) state.SkipWithError(r.description());
+            benchmark::DoNotOptimize(doc.first_child());
+        }
+    }
+}
+BENCHMARK(BM_Parse_Documents_Only)->Unit(benchmark::kMillisecond);
+
+// The console report as usual, then the two times side by side.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports) {
+            if (run.run_type == Run::RT_Iteration) {
+                times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto build = times_.find("BM_Build_Bank");
+        const auto parse = times_.find("BM_Parse_Documents_Only");
+        if (build == times_.end() || parse == times_.end()) return;
+        // On a shared machine the wall clock also counts waiting for a core; CPU time does not.
+        const Times b = build->second, p = parse->second;
+        std::printf("bank build %.3f ms (CPU %.3f ms), pugixml parse of the same documents %.3f ms (CPU %.3f ms)\n",
+                    b.real, b.cpu, p.real, p.cpu);
+        std::printf("build / parse = %.2f wall clock, %.2f CPU (goal: 2 or less)\n", b.real / p.real, b.cpu / p.cpu);
+    }
+
+private:
+    struct Times {
+        double real, cpu;
+    };
+    std::map<std::string, Times> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

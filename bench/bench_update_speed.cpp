@@ -1,0 +1,113 @@
+// A full update against the simulator pacing a real 115200 8N1 line: firmware and bank image, both
+// read back. Prints the time spent transferring divided by the ideal wire time of every frame and
+// answer (10 bits per byte); 1.00 would be a line that never idles.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+
+#include "serial_port.h"
+#include "simulated_device.h"
+#include "update_sequence.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using namespace fw::updater;
+
+constexpr unsigned Baud = 115200;
+constexpr std::size_t Firmware_Size = 114688;
+constexpr std::size_t Bank_Size = 83968;
+
+// Sums the time the sequence spends in its transfer statuses (write or read in progress).
+class Timing_Sink final : public Status_Sink {
+public:
+    void Show_Status(int, int firmware, int project) override {
+        const auto now = Clock::now();
+        const bool transferring = is_transfer(firmware) || is_transfer(project);
+        if (in_transfer_) busy += now - since_;
+        in_transfer_ = transferring;
+        since_ = now;
+        last_firmware = firmware;
+        last_project = project;
+    }
+    void progress(int) override {}
+    void retrying(const Tarm_SER::Retry_Note& note) override { retried = retried || note.retrying; }
+    void error(const std::string& message) override { std::fprintf(stderr, "error: %s\n", message.c_str()); }
+
+    Clock::duration busy{};
+    int last_firmware = 0, last_project = 0;
+    bool retried = false;
+
+private:
+    static bool is_transfer(int code) { return code == Stage_Writing || code == Stage_Reading; }
+    bool in_transfer_ = false;
+    Clock::time_point since_;
+};
+
+std::string random_file(const std::filesystem::path& path, std::size_t size, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::vector<char> data(size);
+    for (auto& b : data) b = static_cast<char>(gen() & 0xFF);
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(size));
+    return path.string();
+}
+
+// Blocks a transfer of `size` bytes moves: one more than whole blocks when it is a multiple of 128.
+double blocks(std::size_t size) { return static_cast<double>(size / Block_Size + 1); }
+
+void BM_full_update(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "fw-bench-update";
+    std::filesystem::create_directories(folder);
+    const std::string firmware = random_file(folder / "sim38104.sim", Firmware_Size, 1);
+    const std::string bank = random_file(folder / "bank.bin", Bank_Size, 2);
+
+    // Wire bytes: a block write is a 273-byte frame and "O.K." CR LF, a block read a 15-byte frame
+    // and 258 characters back.
+    const double write_bytes = 2 * Block_Size + 17 + fw::sim::ok_answer.size();
+    const double read_bytes = 15 + 2 * Block_Size + 2;
+    const double total_blocks = blocks(Firmware_Size) + blocks(Bank_Size);
+    const double ideal_s = total_blocks * (write_bytes + read_bytes) * 10.0 / Baud;
+
+    double ratio = 0;
+    for (auto _ : state) {
+        fw::sim::Options options;
+        options.baud = Baud;
+        auto device = fw::sim::Simulated_Device::start(options);
+        if (!device) {
+            state.SkipWithError(device.message().c_str());
+            return;
+        }
+        Sequence_Settings settings;
+        settings.make_port = fw::platform::make_serial_port;
+        settings.link.boot_pump_step = 1ms;
+        settings.after_start = settings.after_init = settings.after_write = settings.after_stage = 0ms;
+        settings.after_crc = 50ms;
+        Timing_Sink sink;
+        const auto request = parse_command_line(
+            {device.value()->port_path(), "FW", "FR", "PW", "PR", firmware, bank});
+        const auto out = Auto_Update(request, settings, sink);
+        if (!out.all_ok(request)) {
+            state.SkipWithError("the update did not end OK");
+            return;
+        }
+        const double busy_s = std::chrono::duration<double>(sink.busy).count();
+        state.SetIterationTime(busy_s);
+        ratio = busy_s / ideal_s;
+        std::printf("transfer %.2f s, ideal wire time %.2f s: ratio %.3f%s\n", busy_s, ideal_s, ratio,
+                    sink.retried ? " (blocks were resent)" : "");
+    }
+    state.counters["wire_ratio"] = ratio;
+    std::filesystem::remove_all(folder);
+}
+
+BENCHMARK(BM_full_update)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

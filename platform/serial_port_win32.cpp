@@ -1,0 +1,253 @@
+// The serial port on Windows: a COM device opened exclusively, used with overlapped reads and writes.
+#include <mutex>
+#include <thread>
+
+#include "serial_port.h"
+#include "win32_text.h"
+
+#include <windows.h>  // last: it must not change how the C++ headers above are read
+
+namespace fw::platform {
+namespace {
+
+constexpr DWORD input_queue = 4096;               // driver's receive queue
+constexpr DWORD output_queue = 2048;              // driver's transmit queue
+constexpr WORD flow_limit = input_queue / 4;      // XON/XOFF limits, unused while flow control is off
+constexpr auto write_limit = std::chrono::milliseconds(1000);  // longest wait for a write to leave
+constexpr auto queue_poll_step = std::chrono::milliseconds(1);   // used where WaitCommEvent is refused
+
+DWORD remaining_ms(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+}
+
+// A manual-reset event for one kind of overlapped operation, created once per port object.
+class Event {
+public:
+    Event() : handle_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Event() {
+        if (handle_ != nullptr) CloseHandle(handle_);
+    }
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+class Win32_Serial_Port final : public Serial_Transport {
+public:
+    ~Win32_Serial_Port() override { close(); }
+
+    Port_Result open(const std::string& device_name) override {
+        std::lock_guard lock(mutex_);
+        close_locked();
+        if (device_name.empty()) return Port_Result::fail(Port_Status::caller_error, "No serial port named");
+
+        // No sharing: while this program holds the port, another open gets "access denied".
+        HANDLE h = CreateFileW(win32::wide(device_name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OVERLAPPED, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return os_failure("Cannot open " + device_name, GetLastError());
+
+        // The queue sizes are a request the driver may round or ignore; a refusal is no reason to fail.
+        SetupComm(h, input_queue, output_queue);
+
+        // Start from the driver's block so the XON/XOFF characters stay valid (equal ones are refused),
+        // then set binary mode alone: no parity check, no handshake, no character replacement.
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        if (!GetCommState(h, &dcb)) return fail_and_close(h, "Cannot read the settings of " + device_name);
+        dcb.BaudRate = CBR_115200;
+        dcb.ByteSize = 8;
+        dcb.Parity = NOPARITY;
+        dcb.StopBits = ONESTOPBIT;
+        dcb.fBinary = TRUE;
+        dcb.fParity = FALSE;
+        dcb.fOutxCtsFlow = FALSE;
+        dcb.fOutxDsrFlow = FALSE;
+        dcb.fDtrControl = DTR_CONTROL_DISABLE;
+        dcb.fDsrSensitivity = FALSE;
+        dcb.fTXContinueOnXoff = FALSE;
+        dcb.fOutX = FALSE;
+        dcb.fInX = FALSE;
+        dcb.fErrorChar = FALSE;
+        dcb.fNull = FALSE;
+        dcb.fRtsControl = RTS_CONTROL_DISABLE;
+        dcb.fAbortOnError = FALSE;
+        dcb.XonLim = flow_limit;
+        dcb.XoffLim = flow_limit;
+        if (!SetCommState(h, &dcb)) return fail_and_close(h, "Cannot set " + device_name + " to 115200 8N1");
+
+        // Reads return at once with what is queued; writes are bounded by our own wait.
+        COMMTIMEOUTS timeouts{};
+        timeouts.ReadIntervalTimeout = MAXDWORD;
+        if (!SetCommTimeouts(h, &timeouts)) return fail_and_close(h, "Cannot set the time-outs of " + device_name);
+        comm_events_ = SetCommMask(h, EV_RXCHAR) != FALSE;
+
+        handle_ = h;
+        device_ = device_name;
+        // The device may wait for DTR; a driver without the line (Wine on a pseudo-terminal) still
+        // carries the data, and raise_dtr() tells a caller who cares.
+        (void)raise_dtr_locked();
+        return Port_Result::ok();
+    }
+
+    void close() override {
+        std::lock_guard lock(mutex_);
+        close_locked();
+    }
+
+    bool is_open() const override {
+        std::lock_guard lock(mutex_);
+        return handle_ != INVALID_HANDLE_VALUE;
+    }
+
+    Port_Result write(std::span<const std::uint8_t> bytes) override {
+        std::lock_guard lock(mutex_);
+        if (handle_ == INVALID_HANDLE_VALUE) return not_open();
+        const auto deadline = std::chrono::steady_clock::now() + write_limit;
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            OVERLAPPED ov{};
+            ov.hEvent = write_event_.get();
+            ResetEvent(ov.hEvent);
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - sent, 1U << 30));
+            DWORD written = 0;
+            if (!WriteFile(handle_, bytes.data() + sent, chunk, &written, &ov)) {
+                const DWORD error = GetLastError();
+                if (error != ERROR_IO_PENDING) return os_failure("Cannot write to " + device_, error);
+                if (WaitForSingleObject(ov.hEvent, remaining_ms(deadline)) != WAIT_OBJECT_0) {
+                    // The overlapped block lives on this stack: the write must be over before we leave.
+                    CancelIo(handle_);
+                    GetOverlappedResult(handle_, &ov, &written, TRUE);
+                    sent += written;
+                    return Port_Result::fail(Port_Status::os_error,
+                                             "Writing to " + device_ + " timed out after " +
+                                                 std::to_string(write_limit.count()) + " ms (" + std::to_string(sent) +
+                                                 " of " + std::to_string(bytes.size()) + " bytes sent)");
+                }
+                if (!GetOverlappedResult(handle_, &ov, &written, FALSE))
+                    return os_failure("Cannot write to " + device_, GetLastError());
+            }
+            sent += written;
+            if (written == 0 && remaining_ms(deadline) == 0)
+                return Port_Result::fail(Port_Status::os_error, "Writing to " + device_ + " timed out");
+        }
+        return Port_Result::ok();
+    }
+
+    std::size_t read(std::span<std::uint8_t> buffer) override {
+        std::lock_guard lock(mutex_);
+        if (handle_ == INVALID_HANDLE_VALUE || buffer.empty()) return 0;
+        // Asking only for what is queued keeps the read from ever waiting, whatever the driver does
+        // with the time-outs.
+        const std::size_t available = queued_locked();
+        if (available == 0) return 0;
+        OVERLAPPED ov{};
+        ov.hEvent = read_event_.get();
+        ResetEvent(ov.hEvent);
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min(available, buffer.size()));
+        if (!ReadFile(handle_, buffer.data(), want, &got, &ov)) {
+            if (GetLastError() != ERROR_IO_PENDING || !GetOverlappedResult(handle_, &ov, &got, TRUE)) return 0;
+        }
+        return got;
+    }
+
+    std::size_t queued() override {
+        std::lock_guard lock(mutex_);
+        return queued_locked();
+    }
+
+    void purge() override {
+        std::lock_guard lock(mutex_);
+        if (handle_ != INVALID_HANDLE_VALUE)
+            PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+    }
+
+    Port_Result raise_dtr() override {
+        std::lock_guard lock(mutex_);
+        if (handle_ == INVALID_HANDLE_VALUE) return not_open();
+        return raise_dtr_locked();
+    }
+
+    bool wait_for_input(std::chrono::milliseconds timeout) override {
+        std::lock_guard lock(mutex_);
+        if (handle_ == INVALID_HANDLE_VALUE) return false;
+        if (queued_locked() > 0) return true;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        if (comm_events_ && wait_comm_event(deadline)) return queued_locked() > 0;
+        // The driver refused the event wait: look at the queue in short steps instead.
+        while (queued_locked() == 0 && remaining_ms(deadline) > 0) std::this_thread::sleep_for(queue_poll_step);
+        return queued_locked() > 0;
+    }
+
+private:
+    // Waits for EV_RXCHAR until the deadline; false when the driver cannot wait for events.
+    bool wait_comm_event(std::chrono::steady_clock::time_point deadline) {
+        OVERLAPPED ov{};
+        ov.hEvent = wait_event_.get();
+        ResetEvent(ov.hEvent);
+        DWORD mask = 0;
+        if (WaitCommEvent(handle_, &mask, &ov)) return true;
+        if (GetLastError() != ERROR_IO_PENDING) return false;
+        // A byte that arrived between the queue check and the start of the wait raises no new event.
+        if (queued_locked() == 0) WaitForSingleObject(ov.hEvent, remaining_ms(deadline));
+        // Setting the mask again ends a wait still pending; the block must be done before we leave.
+        SetCommMask(handle_, EV_RXCHAR);
+        DWORD ignored = 0;
+        GetOverlappedResult(handle_, &ov, &ignored, TRUE);
+        return true;
+    }
+
+    void close_locked() {
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        CancelIo(handle_);
+        CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+        device_.clear();
+    }
+
+    std::size_t queued_locked() {
+        if (handle_ == INVALID_HANDLE_VALUE) return 0;
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!ClearCommError(handle_, &errors, &status)) return 0;
+        return status.cbInQue;
+    }
+
+    Port_Result raise_dtr_locked() {
+        if (EscapeCommFunction(handle_, SETDTR)) return Port_Result::ok();
+        const DWORD error = GetLastError();
+        if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
+            return Port_Result::fail(Port_Status::not_supported, device_ + " has no DTR line: " + win32::error_text(error));
+        return os_failure("Cannot raise DTR on " + device_, error);
+    }
+
+    Port_Result not_open() const { return Port_Result::fail(Port_Status::caller_error, "The serial port is not open"); }
+
+    static Port_Result os_failure(const std::string& what, DWORD error) {
+        return Port_Result::fail(Port_Status::os_error, what + ": " + win32::error_text(error));
+    }
+
+    static Port_Result fail_and_close(HANDLE h, const std::string& what) {
+        const DWORD error = GetLastError();
+        CloseHandle(h);
+        return os_failure(what, error);
+    }
+
+    mutable std::mutex mutex_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::string device_;
+    bool comm_events_ = false;
+    Event write_event_;
+    Event read_event_;
+    Event wait_event_;
+};
+
+}  // namespace
+
+std::unique_ptr<Serial_Transport> make_serial_port() { return std::make_unique<Win32_Serial_Port>(); }
+
+}  // namespace fw::platform

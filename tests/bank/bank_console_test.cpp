@@ -1,0 +1,158 @@
+// build-bank and dump-bank as programs: the console tool is run from build/app with a temporary
+// project folder, and its files, output and exit codes are checked.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "bank_fixture.h"
+
+namespace {
+
+using namespace bank_test;
+
+struct ToolRun {
+    int exit_code;
+    std::string output;  // stdout and stderr together
+};
+
+ToolRun run_tool(const std::string& arguments) {
+    const std::string command = std::string(FW_APP_DIR) + "/framewright " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {-1, "popen failed"};
+    std::string output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+class BankTool : public ProjectFolder {
+protected:
+    void SetUp() override {
+        ProjectFolder::SetUp();
+        fs::remove_all(dir_ / "bin");  // build-bank makes it
+        write_pargen({{"BaudRateCAN", "6"}, {"Baud_Ser", "3"}, {"Par_Ser", "1"}, {"IDDev_Ser", "9"},
+                      {"Peer_to_Peer", "1"}});
+        write_rcobdef({rx_frame_row("127250", "1", {{"DataPage", "1"}}),
+                       rx_frame_row("129029", "2",
+                                    {{"DataPage", "1"}, {"FastPacket", "Y"}, {"StartByte", "8"}, {"NByte", "16"}})});
+        write_tcobdef({tx_frame_row("2", "127250", "35", {{"DP", "1"}, {"OnTimer", "Y"}, {"OnTimer_Time", "100"}})});
+        write_rinfocob({map_row("10", "2", "131073")});
+        write_tinfocob({tx_map_row("20", "1", "2", "1")});
+    }
+};
+
+TEST_F(BankTool, BuildBankWritesTheImageIntoBinAndCountsWhatItHolds) {
+    const ToolRun r = run_tool("build-bank " + quoted(dir_));
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("2 receive frames, 1 transmit frames, 1 receive registers, 1 transmit registers"),
+              std::string::npos)
+        << r.output;
+    const Image img{read_bytes(bank_file())};
+    ASSERT_EQ(img.bytes.size(), image_size);
+    EXPECT_EQ(img.u32(rx_frame(1)), 0x01F80502u);
+    EXPECT_EQ(img.u16(rx_entry(0) + 4), 10u);  // byte 2 of the frame at data offset 8
+    EXPECT_EQ(img.u32(param(0)), 500000u);
+}
+
+TEST_F(BankTool, BuildBankWritesWhereDashOSays) {
+    const fs::path elsewhere = dir_ / "copy.bin";
+    const ToolRun r = run_tool("build-bank " + quoted(dir_) + " -o " + quoted(elsewhere));
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(read_bytes(elsewhere).size(), image_size);
+    EXPECT_FALSE(fs::exists(bank_file()));
+}
+
+TEST_F(BankTool, RefusedBuildExitsWithTheReasonAndKeepsTheOldImage) {
+    ASSERT_EQ(run_tool("build-bank " + quoted(dir_)).exit_code, 0);
+    const auto old_image = read_bytes(bank_file());
+    write_text("TCobDef.xml", R"(<COBID><row DP="0" PGN="127250"/></COBID>)");
+    const ToolRun r = run_tool("build-bank " + quoted(dir_));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("TCobDef.xml: row 1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Priority"), std::string::npos) << r.output;
+    EXPECT_EQ(read_bytes(bank_file()), old_image);
+}
+
+TEST_F(BankTool, DumpBankShowsParametersRecordsAndChecksum) {
+    ASSERT_EQ(run_tool("build-bank " + quoted(dir_)).exit_code, 0);
+    const ToolRun r = run_tool("dump-bank " + quoted(bank_file()));
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (const char* expected : {"(correct)", "500000", "peer-to-peer", "0x01F80502", "129029", "fast-packet",
+                                 "on-timer", "Transmit registers"}) {
+        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << " not in:\n" << r.output;
+    }
+    EXPECT_EQ(r.output.find("Warnings"), std::string::npos) << r.output;
+}
+
+TEST_F(BankTool, DumpBankJsonGivesEveryRecordInUse) {
+    ASSERT_EQ(run_tool("build-bank " + quoted(dir_)).exit_code, 0);
+    const ToolRun r = run_tool("dump-bank --json " + quoted(bank_file()));
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto j = nlohmann::json::parse(r.output);
+    EXPECT_EQ(j["length"], image_size);
+    EXPECT_EQ(j["checksum"]["correct"], true);
+    EXPECT_EQ(j["general"]["serial_baud_rate"], 9600);
+    EXPECT_EQ(j["general"]["serial_parity"], 1);
+    EXPECT_EQ(j["general"]["modbus_slave_address"], 9);
+    ASSERT_EQ(j["receive_frames"].size(), 2u);
+    EXPECT_EQ(j["receive_frames"][1]["pgn"], 129029);
+    EXPECT_EQ(j["receive_frames"][1]["source_address"], 2);
+    EXPECT_EQ(j["receive_frames"][1]["start_byte"], 7);
+    EXPECT_EQ(j["receive_frames"][1]["byte_count"], 16);
+    EXPECT_EQ(j["receive_frames"][1]["data_offset"], 8);
+    ASSERT_EQ(j["transmit_frames"].size(), 1u);
+    EXPECT_EQ(j["transmit_frames"][0]["priority"], 2);
+    EXPECT_EQ(j["transmit_frames"][0]["timer_period_ms"], 100);
+    ASSERT_EQ(j["receive_registers"].size(), 1u);
+    EXPECT_EQ(j["receive_registers"][0]["high_source"], 10);
+    EXPECT_EQ(j["receive_registers"][0]["low_source"], 9);
+    ASSERT_EQ(j["transmit_registers"].size(), 1u);
+    EXPECT_EQ(j["transmit_registers"][0]["send_on_write"], true);
+    EXPECT_EQ(j["transmit_registers"][0]["frame"], 0);
+    EXPECT_TRUE(j["warnings"].empty());
+}
+
+TEST_F(BankTool, DumpBankReportsAWrongChecksum) {
+    ASSERT_EQ(run_tool("build-bank " + quoted(dir_)).exit_code, 0);
+    auto bytes = read_bytes(bank_file());
+    bytes.at(param(2044)) ^= 0x01;
+    std::ofstream(bank_file(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                       static_cast<std::streamsize>(bytes.size()));
+    const ToolRun text = run_tool("dump-bank " + quoted(bank_file()));
+    EXPECT_NE(text.output.find("WRONG"), std::string::npos) << text.output;
+    const ToolRun json = run_tool("dump-bank --json " + quoted(bank_file()));
+    EXPECT_EQ(nlohmann::json::parse(json.output)["checksum"]["correct"], false);
+}
+
+TEST_F(BankTool, FailuresAndBadArguments) {
+    write_text("short.bin", std::string(1000, '\0'));
+    struct Case {
+        std::string arguments;
+        int exit_code;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"dump-bank " + quoted(dir_ / "short.bin"), 1, "83968"},
+        {"dump-bank " + quoted(dir_ / "absent.bin"), 1, "absent.bin"},
+        {"build-bank " + quoted(dir_ / "no_such_project"), 1, "no_such_project"},
+        {"build-bank", 2, "usage"},
+        {"dump-bank", 2, "usage"},
+        {"build-bank " + quoted(dir_) + " --frobnicate", 2, "usage"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = run_tool(c.arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.arguments << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.arguments << "\n" << r.output;
+    }
+}
+
+}  // namespace
