@@ -124,7 +124,10 @@ void TFFramewrightFirmWare::Lay_Out() {
     L_SW_Desc->setGeometry(Row_Label_Left, 42, 400, 16);
 
     LL_Update = new QLabel(this);
-    LL_Update->setGeometry(208, 19, 300, 32);
+    // Centred where a one-line notice stands; a longer translation wraps upwards, clear of the
+    // subtitle below.
+    LL_Update->setGeometry(208, 8, 304, 32);
+    LL_Update->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     LL_Update->setWordWrap(true);
     LL_Update->setTextFormat(Qt::RichText);
     LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
