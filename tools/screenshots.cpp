@@ -46,7 +46,7 @@ bool shoot_language(const std::string& language, const fs::path& language_dir, c
     fs::create_directories(app / "LANGUAGE");
     fs::create_directories(app / "PROJECTS");
     if (!language_dir.empty() && fs::is_directory(language_dir)) {
-        fs::copy(language_dir, app / "LANGUAGE", fs::copy_options::overwrite_existing);
+        fs::copy(language_dir, app / "LANGUAGE", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     for (const char* name : sample_configurations) fw::Create_Configuration(fw::path_utf8(app / "PROJECTS"), name);
     fw::Settings settings;
@@ -99,7 +99,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> languages = {fw::Default_Language};
     if (!language_dir.empty() && fs::is_directory(language_dir)) {
         for (const auto& e : fs::directory_iterator(language_dir)) {
-            if (e.path().extension() == fw::Language_File_Extension) languages.push_back(fw::path_utf8(e.path().stem()));
+            const std::string name = fw::path_utf8(e.path().stem());
+            if (e.path().extension() == fw::Language_File_Extension && name != fw::Default_Language) {
+                languages.push_back(name);
+            }
         }
     }
     bool ok = true;

@@ -13,8 +13,11 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "UAbout.h"
 #include "UNew_Project.h"
 #include "UOpenConf.h"
+#include "UParGen.h"
+#include "USoftOptions.h"
 #include "file_io.h"
 #include "settings_file.h"
 #include "ui_common.h"
@@ -100,6 +103,13 @@ Dialog* TFFramewrightFirmWare::Create_Dialog() {
 void TFFramewrightFirmWare::Create_Dialogs() {
     FNew_Project = Create_Dialog<TFNew_Project>();
     FOpenConf = Create_Dialog<TFOpenConf>();
+    FAbout = Create_Dialog<TFAbout>();
+    FSoftOptions = Create_Dialog<TFSoftOptions>();
+    FParGen = Create_Dialog<TFParGen>();
+
+    Check_Version = [this] { return FSoftOptions->Check_Version(); };
+    // The main window does nothing with a step dialog's result: each saves its own document.
+    Step_Actions[Btn_Prm_Gen] = [this] { FParGen->exec(); };
 }
 
 void TFFramewrightFirmWare::Lay_Out() {
@@ -114,7 +124,10 @@ void TFFramewrightFirmWare::Lay_Out() {
     L_SW_Desc->setGeometry(Row_Label_Left, 42, 400, 16);
 
     LL_Update = new QLabel(this);
-    LL_Update->setGeometry(208, 19, 300, 32);
+    // Centred where a one-line notice stands; a longer translation wraps upwards, clear of the
+    // subtitle below.
+    LL_Update->setGeometry(208, 8, 304, 32);
+    LL_Update->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     LL_Update->setWordWrap(true);
     LL_Update->setTextFormat(Qt::RichText);
     LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -244,9 +257,9 @@ void TFFramewrightFirmWare::Btn_Click(QObject* Sender) {
     } else if (Sender == Btn_Close) {
         close();
     } else if (Sender == Btn_Info) {
-        if (FAbout) FAbout->exec();
+        FAbout->exec();
     } else if (Sender == Btn_Opz) {
-        if (FSoftOptions && FSoftOptions->exec() == QDialog::Accepted) Options_Accepted();
+        if (FSoftOptions->exec() == QDialog::Accepted) Options_Accepted();
     } else if (ctx_.comon.Dir_Conf.empty()) {
         ctx_.boxes.Error(ctx_.lang[18]);
     } else if (const auto step = Step_Actions.find(Sender); step != Step_Actions.end() && step->second) {

@@ -24,6 +24,9 @@ namespace fw {
 
 class TFNew_Project;
 class TFOpenConf;
+class TFAbout;
+class TFSoftOptions;
+class TFParGen;
 
 inline constexpr int Update_First_Interval_ms = 60000;     // first version check after start
 inline constexpr int Update_Next_Interval_ms = 7200000;    // then every two hours
@@ -53,8 +56,8 @@ public:
     // reported in an error box.
     platform::Process_Outcome Start_Program(const std::string& NomeSW, const std::vector<std::string>& Parameter);
 
-    // The version check the timer runs (Check_Version of the options dialog); true for a newer
-    // version. Until it is set the timer finds none.
+    // The version check the timer runs: Check_Version of the options dialog; true for a newer
+    // version. Tests put a stand-in here.
     std::function<bool()> Check_Version;
     std::chrono::milliseconds Start_Program_Wait_Limit = Start_Program_Limit;
 
@@ -90,8 +93,9 @@ public:
 
     TFNew_Project* FNew_Project = nullptr;
     TFOpenConf* FOpenConf = nullptr;
-    QDialog* FAbout = nullptr;
-    QDialog* FSoftOptions = nullptr;
+    TFAbout* FAbout = nullptr;
+    TFSoftOptions* FSoftOptions = nullptr;
+    TFParGen* FParGen = nullptr;
 
     // The dialog each step button opens, once a configuration is open. Steps whose dialog does
     // not exist yet pass the guard and open nothing.
