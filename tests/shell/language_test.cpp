@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -310,7 +311,8 @@ TEST_F(SelectLanguage, NameOutsideTheFolderCountsAsMissing) {
     // Where each refused name would lead if it were taken as it is.
     app.write("LANGUAGE/..lng", "STR 15 = dot\r\n");
     app.write("LANGUAGE/...lng", "STR 15 = dots\r\n");
-    app.write("LANGUAGE/C:Italiano.lng", "STR 15 = stream\r\n");
+    // Where "C:" is a drive, no file name can hold the colon: the name would reach the drive instead.
+    if (!std::filesystem::path("C:x").has_root_name()) app.write("LANGUAGE/C:Italiano.lng", "STR 15 = stream\r\n");
     app.write("LANGUAGE/Italiano", "STR 15 = cut at the zero\r\n");
     const std::string absolute = app / "Secret";
     for (const std::string& name : {std::string("../Secret"), std::string("..\\Secret"), std::string("sub/Nested"),
