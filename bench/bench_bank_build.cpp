@@ -21,6 +21,8 @@ using fw::doc::Fields;
 
 constexpr int Frames = 250;
 constexpr int Registers = 4096;
+// The medians of several runs are compared: a single run on a shared machine can be off by half.
+constexpr int Repetitions = 9;
 
 // Writes the five documents once, into a folder that lives as long as the program.
 const std::string& project_dir() {
@@ -77,7 +79,7 @@ void BM_Build_Bank(benchmark::State& state) {
     state.counters["rx_registers"] = builder.general().rx_register_count;
     state.counters["tx_registers"] = builder.general().tx_register_count;
 }
-BENCHMARK(BM_Build_Bank)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build_Bank)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 void BM_Parse_Documents_Only(benchmark::State& state) {
     const auto documents = fw::bank::BankDocuments::in_project(project_dir());
@@ -92,7 +94,7 @@ void BM_Parse_Documents_Only(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_Parse_Documents_Only)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse_Documents_Only)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 // The console report as usual, then the two times side by side.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -100,7 +102,8 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Iteration) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
                 times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             }
         }
@@ -112,7 +115,7 @@ public:
         if (build == times_.end() || parse == times_.end()) return;
         // On a shared machine the wall clock also counts waiting for a core; CPU time does not.
         const Times b = build->second, p = parse->second;
-        std::printf("bank build %.3f ms (CPU %.3f ms), pugixml parse of the same documents %.3f ms (CPU %.3f ms)\n",
+        std::printf("medians: bank build %.3f ms (CPU %.3f ms), pugixml parse of the same documents %.3f ms (CPU %.3f ms)\n",
                     b.real, b.cpu, p.real, p.cpu);
         std::printf("build / parse = %.2f wall clock, %.2f CPU (goal: 2 or less)\n", b.real / p.real, b.cpu / p.cpu);
     }

@@ -2,6 +2,8 @@
 // layout by hand, and the image is read back through the fixture's own offsets.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -82,6 +84,9 @@ struct ParGenCase {
     std::uint32_t expected;
 };
 
+// Case names instead of the struct's bytes in ctest's list.
+void PrintTo(const ParGenCase& c, std::ostream* os) { *os << c.element << "=\"" << c.text << '"'; }
+
 class ParGenValues : public BankBuild, public ::testing::WithParamInterface<ParGenCase> {};
 
 TEST_P(ParGenValues, LandInTheBlock) {
@@ -127,6 +132,8 @@ struct CanIdCase {
     Fields frame;  // transmit row changes
     std::uint32_t expected;
 };
+
+void PrintTo(const CanIdCase& c, std::ostream* os) { *os << c.name; }
 
 class TransmitCanIds : public BankBuild, public ::testing::WithParamInterface<CanIdCase> {};
 
@@ -240,6 +247,26 @@ TEST_F(BankBuild, TransmitFramesTimerByteCountAndBothDataOffsets) {
     EXPECT_EQ(img.u32(param(316)), 9u);
 }
 
+// A hand-edited document may hold the attributes in any order, and names that only start or end
+// like a wanted one; each value is still taken by its exact name.
+TEST_F(BankBuild, AttributesAreTakenByExactNameInAnyOrder) {
+    write_text("TCobDef.xml",
+               R"(<TCobDef><row PGNX="9" OnTimer_Time="250" OnTimer="Y" P="3" ID_DEV="35" PG="1" PGN="127250" )"
+               R"(DP="0" Priority="6" Fast_Prot="Y" Max_Bytes_="99" Max_Bytes="20" Mnemonic="Heading"/></TCobDef>)");
+    write_text("TInfoCob.xml", R"(<TInfoCob><Version Index="2"/><Rows>)"
+                               R"(<row PosComp="65538" Index2="9" Write_J1939="1" NrPdo="1" Index="500" I="7"/>)"
+                               R"(</Rows></TInfoCob>)");
+    const Image img = build();
+    EXPECT_EQ(img.u32(tx_frame(0)), 35u + 256u * 127250u + (6u << 26));
+    EXPECT_EQ(img.u8(tx_frame(0) + 4), 0x14);
+    EXPECT_EQ(img.u16(tx_frame(0) + 8), 20u);
+    EXPECT_EQ(img.u32(tx_frame(0) + 16), 250u);
+    EXPECT_EQ(img.u16(tx_entry(0) + 0), 500u);
+    EXPECT_EQ(img.u16(tx_entry(0) + 2), 0x8000u);
+    EXPECT_EQ(img.u16(tx_entry(0) + 4), 1u);
+    EXPECT_EQ(img.u16(tx_entry(0) + 6), 2u);
+}
+
 TEST_F(BankBuild, MapRowsNamingNoFrameUseNoEntry) {
     write_rcobdef({rx_frame_row("127250", "1"), rx_frame_row("127251", "1")});
     write_rinfocob({
@@ -301,6 +328,8 @@ struct VersionCase {
     std::uint32_t count;
     std::uint16_t high, low;  // of entry 0 when count > 0
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
 class TransmitMapVersions : public BankBuild, public ::testing::WithParamInterface<VersionCase> {};
 

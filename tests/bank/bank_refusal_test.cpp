@@ -2,6 +2,8 @@
 // and the image saved by the last good build stays as it was.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ struct RefusalCase {
     std::string document;
     std::vector<std::string> message_parts;
 };
+
+// Case names instead of the struct's bytes in ctest's list.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedBuild : public ProjectFolder, public ::testing::WithParamInterface<RefusalCase> {
 protected:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "text_to_int.h"
 
@@ -22,13 +23,16 @@ class TextToIntDef : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TextToIntDef, ConvertsOrFallsBack) {
     const Case& c = GetParam();
-    EXPECT_EQ(fw::Text_To_Int_Def(c.text, fallback), c.expected) << "text: \"" << c.text << "\"";
+    // Both forms, the measured text and the NUL-ended one with its shortcut, follow the one rule.
+    EXPECT_EQ(fw::Text_To_Int_Def(std::string_view(c.text), fallback), c.expected) << "text: \"" << c.text << "\"";
+    EXPECT_EQ(fw::Text_To_Int_Def(c.text, fallback), c.expected) << "NUL-ended text: \"" << c.text << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Decimal, TextToIntDef,
     ::testing::Values(Case{"10", 10}, Case{" 10", 10}, Case{"   +10", 10}, Case{"-5", -5}, Case{"0", 0},
                       Case{"007", 7}, Case{"2147483647", 2147483647},
+                      Case{"999999999", 999999999}, Case{"1000000000", 1000000000},
                       Case{"-2147483648", INT32_MIN}, Case{"2147483648", fallback},
                       Case{"-2147483649", fallback}, Case{"99999999999999999999", fallback}));
 

@@ -115,6 +115,9 @@ struct Paging_Case {
     bool next;
 };
 
+// Case names instead of the struct's bytes in ctest's list.
+void PrintTo(const Paging_Case& c, std::ostream* os) { *os << c.name; }
+
 class Options_Paging : public Options, public ::testing::WithParamInterface<Paging_Case> {};
 
 TEST_P(Options_Paging, ShowsSixSlotsAPage) {
@@ -224,6 +227,10 @@ struct Box_Case {
     bool check_enabled;
 };
 
+void PrintTo(const Box_Case& c, std::ostream* os) {
+    *os << "internet " << c.internet << ", update " << c.update;
+}
+
 class Options_Boxes : public Options, public ::testing::WithParamInterface<Box_Case> {};
 
 TEST_P(Options_Boxes, CheckNowNeedsBothBoxesTicked) {
@@ -274,6 +281,8 @@ struct Answer_Case {
     const char* body;
     bool newer;
 };
+
+void PrintTo(const Answer_Case& c, std::ostream* os) { *os << c.name; }
 
 class Options_Version : public Options, public ::testing::WithParamInterface<Answer_Case> {};
 

@@ -1,0 +1,94 @@
+#pragma once
+// Reading the attributes of one document row for the bank build. A full register map holds
+// thousands of rows, read on every build: a search by name per value costs more than the parse
+// itself, so each row's attributes are walked once and matched against names known when compiling.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "document.h"
+#include "result.h"
+#include "text_to_int.h"
+
+namespace fw::bank {
+
+// An attribute name as a template argument, NUL included.
+template <std::size_t L>
+struct Attribute_Name {
+    consteval Attribute_Name(const char (&text)[L]) { std::copy_n(text, L, chars); }
+    char chars[L];
+};
+
+// `name` equals `Wanted`, NUL included. The comparison stops at the first difference, so it never
+// reads past the end of a shorter name.
+template <Attribute_Name Wanted>
+bool is_name(const char* name) {
+    for (std::size_t k = 0; k < sizeof(Wanted.chars); ++k) {
+        if (name[k] != Wanted.chars[k]) return false;
+    }
+    return true;
+}
+
+// One row's values of the attributes `Names`, taken by their position in `Names`, and the first
+// required one found missing. As with a look-up by name, the first attribute of a name counts.
+template <Attribute_Name... Names>
+class RowReader {
+public:
+    static constexpr std::size_t Count = sizeof...(Names);
+
+    RowReader(pugi::xml_node row, int number, const std::string& path) : row_(row), number_(number), path_(path) {
+        // A parsed attribute always has a name, and past the last one name() gives "": testing
+        // that saves a call into the library per attribute.
+        for (pugi::xml_attribute a = row.first_attribute();; a = a.next_attribute()) {
+            const char* name = a.name();
+            if (*name == '\0') break;
+            const std::size_t i = slot_of(name);
+            if (i < Count && values_[i] == nullptr) values_[i] = a.value();
+        }
+    }
+
+    // The value's text, or nullptr when the row does not have the attribute.
+    const char* find(std::size_t field) const { return values_[field]; }
+    const char* required(std::size_t field) {
+        if (values_[field] == nullptr) missing(field);
+        return values_[field];
+    }
+    void missing(std::size_t field) {
+        static constexpr std::array<const char*, Count> names = {Names.chars...};
+        if (!error_) error_ = doc::Row(row_, number_, path_, nullptr).missing_message(names[field]);
+    }
+    bool failed() const { return error_.has_value(); }
+    Result result() const { return error_ ? Result::fail(*error_) : Result::ok(); }
+
+private:
+    // The position of the name in `Names`, or Count when it is not wanted.
+    static std::size_t slot_of(const char* name) {
+        std::size_t i = 0;
+        (void)((is_name<Names>(name) || (++i, false)) || ...);
+        return i;
+    }
+
+    pugi::xml_node row_;
+    int number_;
+    const std::string& path_;
+    std::array<const char*, Count> values_{};
+    std::optional<std::string> error_;
+};
+
+// A value's number; `absent` when the row does not have it, `fallback` when it is not a number.
+inline std::int32_t number_of(const char* value, std::int32_t fallback, std::int32_t absent) {
+    return value != nullptr ? Text_To_Int_Def(value, fallback) : absent;
+}
+inline std::int32_t number_of(const char* value, std::int32_t fallback) { return number_of(value, fallback, fallback); }
+
+// Flags compare the whole text upper-cased, blanks included: " Y" is not set.
+inline bool flag_of(const char* value) {
+    return value != nullptr && (value[0] == 'Y' || value[0] == 'y') && value[1] == '\0';
+}
+
+}  // namespace fw::bank
