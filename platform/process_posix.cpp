@@ -1,4 +1,5 @@
 // Starting a program and waiting for it on POSIX systems: posix_spawn, never a shell.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,10 +23,37 @@ int exit_code_of(int status) {
     return -1;
 }
 
+// The file actions that send the child's output where `output` says.
+class Redirections {
+public:
+    explicit Redirections(const Output_Files& output) {
+        ::posix_spawn_file_actions_init(&actions_);
+        constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC;
+        constexpr mode_t mode = 0644;
+        if (!output.out.empty()) ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, output.out.c_str(), flags, mode);
+        if (!output.err.empty()) {
+            if (output.err == output.out) {
+                ::posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO);
+            } else {
+                ::posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, output.err.c_str(), flags, mode);
+            }
+        }
+    }
+    ~Redirections() { ::posix_spawn_file_actions_destroy(&actions_); }
+    Redirections(const Redirections&) = delete;
+    Redirections& operator=(const Redirections&) = delete;
+
+    const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+};
+
 }  // namespace
 
 Process_Outcome Run_And_Wait(const std::string& program, const std::vector<std::string>& arguments,
-                             std::chrono::milliseconds limit, const std::function<void()>& between_waits) {
+                             std::chrono::milliseconds limit, const std::function<void()>& between_waits,
+                             const Output_Files& output) {
     Process_Outcome outcome;
     std::vector<std::string> owned;
     owned.reserve(arguments.size() + 1);
@@ -37,7 +65,9 @@ Process_Outcome Run_And_Wait(const std::string& program, const std::vector<std::
 
     pid_t pid = 0;
     // posix_spawnp searches PATH for a bare name, as the Windows side does.
-    const int error_number = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const Redirections redirections(output);
+    const int error_number =
+        ::posix_spawnp(&pid, program.c_str(), redirections.get(), nullptr, argv.data(), environ);
     if (error_number != 0) {
         outcome.error = "Cannot start " + program + ": " + std::strerror(error_number);
         return outcome;

@@ -2,37 +2,24 @@
 // project folder, and its files, output and exit codes are checked.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "../support/tool_run.h"
 #include "bank_fixture.h"
 
 namespace {
 
 using namespace bank_test;
 
-struct ToolRun {
-    int exit_code;
-    std::string output;  // stdout and stderr together
-};
-
-ToolRun run_tool(const std::string& arguments) {
-    const std::string command = std::string(FW_APP_DIR) + "/framewright " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {-1, "popen failed"};
-    std::string output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+// The tool's standard output and error together, as a user sees them.
+fw::test::Tool_Run run_tool(const std::vector<std::string>& arguments) {
+    return fw::test::run_framewright(arguments, fw::test::Streams::together);
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string arg(const fs::path& p) { return p.string(); }
 
 class BankTool : public ProjectFolder {
 protected:
@@ -51,11 +38,11 @@ protected:
 };
 
 TEST_F(BankTool, BuildBankWritesTheImageIntoBinAndCountsWhatItHolds) {
-    const ToolRun r = run_tool("build-bank " + quoted(dir_));
-    ASSERT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_NE(r.output.find("2 receive frames, 1 transmit frames, 1 receive registers, 1 transmit registers"),
+    const fw::test::Tool_Run r = run_tool({"build-bank", arg(dir_)});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("2 receive frames, 1 transmit frames, 1 receive registers, 1 transmit registers"),
               std::string::npos)
-        << r.output;
+        << r.out;
     const Image img{read_bytes(bank_file())};
     ASSERT_EQ(img.bytes.size(), image_size);
     EXPECT_EQ(img.u32(rx_frame(1)), 0x01F80502u);
@@ -65,39 +52,39 @@ TEST_F(BankTool, BuildBankWritesTheImageIntoBinAndCountsWhatItHolds) {
 
 TEST_F(BankTool, BuildBankWritesWhereDashOSays) {
     const fs::path elsewhere = dir_ / "copy.bin";
-    const ToolRun r = run_tool("build-bank " + quoted(dir_) + " -o " + quoted(elsewhere));
-    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const fw::test::Tool_Run r = run_tool({"build-bank", arg(dir_), "-o", arg(elsewhere)});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(read_bytes(elsewhere).size(), image_size);
     EXPECT_FALSE(fs::exists(bank_file()));
 }
 
 TEST_F(BankTool, RefusedBuildExitsWithTheReasonAndKeepsTheOldImage) {
-    ASSERT_EQ(run_tool("build-bank " + quoted(dir_)).exit_code, 0);
+    ASSERT_EQ(run_tool({"build-bank", arg(dir_)}).exit_code, 0);
     const auto old_image = read_bytes(bank_file());
     write_text("TCobDef.xml", R"(<COBID><row DP="0" PGN="127250"/></COBID>)");
-    const ToolRun r = run_tool("build-bank " + quoted(dir_));
+    const fw::test::Tool_Run r = run_tool({"build-bank", arg(dir_)});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.output.find("TCobDef.xml: row 1"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("Priority"), std::string::npos) << r.output;
+    EXPECT_NE(r.out.find("TCobDef.xml: row 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Priority"), std::string::npos) << r.out;
     EXPECT_EQ(read_bytes(bank_file()), old_image);
 }
 
 TEST_F(BankTool, DumpBankShowsParametersRecordsAndChecksum) {
-    ASSERT_EQ(run_tool("build-bank " + quoted(dir_)).exit_code, 0);
-    const ToolRun r = run_tool("dump-bank " + quoted(bank_file()));
-    ASSERT_EQ(r.exit_code, 0) << r.output;
+    ASSERT_EQ(run_tool({"build-bank", arg(dir_)}).exit_code, 0);
+    const fw::test::Tool_Run r = run_tool({"dump-bank", arg(bank_file())});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
     for (const char* expected : {"(correct)", "500000", "peer-to-peer", "0x01F80502", "129029", "fast-packet",
                                  "on-timer", "Transmit registers"}) {
-        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << " not in:\n" << r.output;
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << " not in:\n" << r.out;
     }
-    EXPECT_EQ(r.output.find("Warnings"), std::string::npos) << r.output;
+    EXPECT_EQ(r.out.find("Warnings"), std::string::npos) << r.out;
 }
 
 TEST_F(BankTool, DumpBankJsonGivesEveryRecordInUse) {
-    ASSERT_EQ(run_tool("build-bank " + quoted(dir_)).exit_code, 0);
-    const ToolRun r = run_tool("dump-bank --json " + quoted(bank_file()));
-    ASSERT_EQ(r.exit_code, 0) << r.output;
-    const auto j = nlohmann::json::parse(r.output);
+    ASSERT_EQ(run_tool({"build-bank", arg(dir_)}).exit_code, 0);
+    const fw::test::Tool_Run r = run_tool({"dump-bank", "--json", arg(bank_file())});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["length"], image_size);
     EXPECT_EQ(j["checksum"]["correct"], true);
     EXPECT_EQ(j["general"]["serial_baud_rate"], 9600);
@@ -122,36 +109,36 @@ TEST_F(BankTool, DumpBankJsonGivesEveryRecordInUse) {
 }
 
 TEST_F(BankTool, DumpBankReportsAWrongChecksum) {
-    ASSERT_EQ(run_tool("build-bank " + quoted(dir_)).exit_code, 0);
+    ASSERT_EQ(run_tool({"build-bank", arg(dir_)}).exit_code, 0);
     auto bytes = read_bytes(bank_file());
     bytes.at(param(2044)) ^= 0x01;
     std::ofstream(bank_file(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                        static_cast<std::streamsize>(bytes.size()));
-    const ToolRun text = run_tool("dump-bank " + quoted(bank_file()));
-    EXPECT_NE(text.output.find("WRONG"), std::string::npos) << text.output;
-    const ToolRun json = run_tool("dump-bank --json " + quoted(bank_file()));
-    EXPECT_EQ(nlohmann::json::parse(json.output)["checksum"]["correct"], false);
+    const fw::test::Tool_Run text = run_tool({"dump-bank", arg(bank_file())});
+    EXPECT_NE(text.out.find("WRONG"), std::string::npos) << text.out;
+    const fw::test::Tool_Run json = run_tool({"dump-bank", "--json", arg(bank_file())});
+    EXPECT_EQ(nlohmann::json::parse(json.out)["checksum"]["correct"], false);
 }
 
 TEST_F(BankTool, FailuresAndBadArguments) {
     write_text("short.bin", std::string(1000, '\0'));
     struct Case {
-        std::string arguments;
+        std::vector<std::string> arguments;
         int exit_code;
         std::string says;
     };
     const std::vector<Case> cases = {
-        {"dump-bank " + quoted(dir_ / "short.bin"), 1, "83968"},
-        {"dump-bank " + quoted(dir_ / "absent.bin"), 1, "absent.bin"},
-        {"build-bank " + quoted(dir_ / "no_such_project"), 1, "no_such_project"},
-        {"build-bank", 2, "usage"},
-        {"dump-bank", 2, "usage"},
-        {"build-bank " + quoted(dir_) + " --frobnicate", 2, "usage"},
+        {{"dump-bank", arg(dir_ / "short.bin")}, 1, "83968"},
+        {{"dump-bank", arg(dir_ / "absent.bin")}, 1, "absent.bin"},
+        {{"build-bank", arg(dir_ / "no_such_project")}, 1, "no_such_project"},
+        {{"build-bank"}, 2, "usage"},
+        {{"dump-bank"}, 2, "usage"},
+        {{"build-bank", arg(dir_), "--frobnicate"}, 2, "usage"},
     };
     for (const Case& c : cases) {
-        const ToolRun r = run_tool(c.arguments);
-        EXPECT_EQ(r.exit_code, c.exit_code) << c.arguments << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.arguments << "\n" << r.output;
+        const fw::test::Tool_Run r = run_tool(c.arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code) << testing::PrintToString(c.arguments) << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << testing::PrintToString(c.arguments) << "\n" << r.out;
     }
 }
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,39 +9,18 @@
 
 #include "../shell/text_encodings.h"
 #include "../support/temp_folder.h"
+#include "../support/tool_run.h"
 
 namespace {
 
 using fw::test::read_bytes;
 using fw::test::Temp_Folder;
 
-const std::string framewright = std::string(FW_APP_DIR) + "/framewright";
 const std::string shipped = std::string(FW_DIST_DIR) + "/LANGUAGE";
 
-struct Outcome {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = fw::test::Tool_Run;
 
-std::string quoted(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-Outcome run(const std::vector<std::string>& args) {
-    const Temp_Folder outputs;
-    std::string command = quoted(framewright);
-    for (const std::string& a : args) command += " " + quoted(a);
-    command += " >" + quoted(outputs / "out") + " 2>" + quoted(outputs / "err");
-    const int status = std::system(command.c_str());
-    Outcome r;
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = read_bytes(outputs / "out");
-    r.err = read_bytes(outputs / "err");
-    return r;
-}
+Outcome run(const std::vector<std::string>& args) { return fw::test::run_framewright(args); }
 
 struct Table {
     std::string language;

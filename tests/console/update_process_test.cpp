@@ -1,5 +1,13 @@
 // `framewright update` as a process: bad arguments, and Ctrl-C in the middle of a transfer against
-// the paced simulator. Linux only (signals and pipes).
+// the paced simulator.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/tool_run.h"
+
+#ifndef _WIN32  // the Ctrl-C case: POSIX processes and signals, the simulated device
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,13 +16,38 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <string>
 #include <thread>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 #include "simulated_device.h"
+#endif
+
+namespace {
+
+TEST(UpdateProcess, BadArgumentsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"COM3", "FW", "NO", "NO", "NO", "fw.bin"},
+        {"COM3", "FX", "NO", "NO", "NO", "fw.bin", "bank.bin"},
+        {"COM3", "NO", "FR", "NO", "PR", "fw.bin", "bank.bin"},
+    };
+    for (auto args : cases) {
+        args.insert(args.begin(), "update");
+        const fw::test::Tool_Run r = fw::test::run_framewright(args, fw::test::Streams::together);
+        EXPECT_EQ(r.exit_code, 2) << r.out;
+        EXPECT_FALSE(r.out.empty());
+    }
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+TEST(UpdateProcess, CtrlCStopsTheTransferAndReleasesThePort) {
+    GTEST_SKIP() << "needs the simulated device, which lives on a pseudo-terminal, and a signal sent to the "
+                    "tool: neither exists on Windows";
+}
+
+#else
 
 namespace {
 
@@ -69,21 +102,6 @@ int finish(const Child& c, std::string& text, std::chrono::milliseconds limit) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
 }
 
-TEST(UpdateProcess, BadArgumentsExitWithTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"/dev/null", "FW", "NO", "NO", "NO", "fw.bin"},
-        {"/dev/null", "FX", "NO", "NO", "NO", "fw.bin", "bank.bin"},
-        {"/dev/null", "NO", "FR", "NO", "PR", "fw.bin", "bank.bin"},
-    };
-    for (const auto& args : cases) {
-        std::string text;
-        const int code = finish(start(args), text, 10s);
-        EXPECT_EQ(code, 2) << text;
-        EXPECT_FALSE(text.empty());
-    }
-}
-
 TEST(UpdateProcess, CtrlCStopsTheTransferAndReleasesThePort) {
     fw::sim::Options options;
     options.baud = 115200;
@@ -110,3 +128,5 @@ TEST(UpdateProcess, CtrlCStopsTheTransferAndReleasesThePort) {
 }
 
 }  // namespace
+
+#endif

@@ -89,5 +89,48 @@ TEST(Run_And_Wait, ArgumentsArriveExactlyAsGiven) {
     EXPECT_EQ(received, arguments);
 }
 
+// Output into files: each stream alone, both into one file in the order written, and a stream left
+// alone when its path is empty.
+TEST(Run_And_Wait, SendsTheOutputWhereAsked) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("fw_process_output_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    const std::string out = path_utf8(folder / "out"), err = path_utf8(folder / "err"), both = path_utf8(folder / "both");
+    auto text_of = [](const std::string& path) {
+        const auto bytes = read_file(path);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : "(unreadable: " + bytes.message() + ")";
+    };
+    write_file_atomic(out, std::string_view("left from before"));
+
+    const struct {
+        Output_Files files;
+        std::string out_text, err_text;
+    } cases[] = {
+        {{out, err}, "[out][out]", "[err]"},
+        {{both, both}, "[out][err][out]", "[out][err][out]"},
+        {{out, ""}, "[out][out]", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("out " + c.files.out + ", err " + c.files.err);
+        std::filesystem::remove(err);
+        const auto outcome = Run_And_Wait(child, {"print", "[out]", "[err]"}, 10s, {}, c.files);
+        ASSERT_TRUE(outcome.started) << outcome.error;
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(text_of(c.files.out), c.out_text);
+        if (!c.files.err.empty()) {
+            EXPECT_EQ(text_of(c.files.err), c.err_text);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(err)) << "an empty path makes no file";
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Run_And_Wait, AnOutputFileThatCannotBeMadeStartsNothing) {
+    const std::string nowhere = path_utf8(std::filesystem::temp_directory_path() / "fw-no-such-folder-7f3a" / "out");
+    const auto outcome = Run_And_Wait(child, {"exit", "0"}, 5s, {}, {nowhere, ""});
+    EXPECT_FALSE(outcome.started);
+    EXPECT_THAT(outcome.error, HasSubstr(child));
+}
+
 }  // namespace
 }  // namespace fw::platform

@@ -3,7 +3,9 @@
 //   test_child exit N
 //   test_child sleep MILLISECONDS
 //   test_child args FILE ARG...   (each ARG followed by a NUL byte)
+//   test_child print OUT ERR      (OUT on standard output, ERR on standard error, OUT again)
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -21,6 +23,14 @@ int main(int argc, char** argv) {
         std::ofstream out(argv[2], std::ios::binary);
         for (int i = 3; i < argc; ++i) out << argv[i] << '\0';
         return out ? 0 : 101;
+    }
+    if (mode == "print" && argc >= 4) {
+        // Flushed one by one, so that both streams into one file keep this order.
+        for (const auto& [text, stream] : {std::pair{argv[2], stdout}, {argv[3], stderr}, {argv[2], stdout}}) {
+            std::fputs(text, stream);
+            std::fflush(stream);
+        }
+        return 0;
     }
     return 102;
 }

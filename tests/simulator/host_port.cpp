@@ -1,5 +1,7 @@
 #include "host_port.h"
 
+#ifndef _WIN32  // the far end of a pseudo-terminal, which Windows does not have
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -85,3 +87,5 @@ bool Host_Port::hung_up() {
 }
 
 }  // namespace fw::sim::test
+
+#endif

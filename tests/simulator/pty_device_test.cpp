@@ -1,6 +1,14 @@
 // The simulated device on a real pseudo-terminal, driven from the host's side as the updater does.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+
+TEST(PtyDevice, NeedsAPseudoTerminal) {
+    GTEST_SKIP() << "the simulated device lives on a pseudo-terminal, which Windows does not have; these cases run on Linux";
+}
+
+#else
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -166,3 +174,5 @@ TEST(PtyDevice, StopHangsThePortUp) {
 }
 
 }  // namespace
+
+#endif

@@ -1,11 +1,19 @@
 // framewright simulate-device as a script uses it: read the port from the first line, talk to it,
 // stop it with SIGINT, compare the dump with what was sent.
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+
+TEST(SimulateCommand, NeedsAPseudoTerminal) {
+    GTEST_SKIP() << "the simulated device lives on a pseudo-terminal, which Windows does not have; these cases run on Linux";
+}
+
+#else
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -224,3 +232,5 @@ TEST(SimulateCommand, BadArgumentsExitWithTwo) {
 }
 
 }  // namespace
+
+#endif
