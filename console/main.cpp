@@ -1,11 +1,17 @@
 // framewright: the console tool beside the two programs. One binary, one subcommand per job.
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "arguments.h"
 #include "commands.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"framewright: console tool of the Framewright NMEA 2000 / Modbus Slave configurator"};
     app.require_subcommand(1);
+    // The same syntax on every system: an argument such as "/tmp/x" is a path, never a "/option".
+    // Subcommands take this from the app when they are added, so it comes first.
+    app.allow_windows_style_options(false);
     fw::console::Action action;
     // Subcommands register here, one line each.
     fw::console::add_language_commands(app, action);
@@ -15,7 +21,10 @@ int main(int argc, char** argv) {
     fw::console::add_pargen_command(app, action);
 
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> arguments = fw::platform::Utf8_Arguments(argc, argv);
+        std::vector<char*> pointers;
+        for (std::string& a : arguments) pointers.push_back(a.data());
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../shell/text_encodings.h"
+#include "file_io.h"
 #include "../support/temp_folder.h"
 #include "../support/tool_run.h"
 
@@ -179,6 +182,19 @@ TEST(LanguageCommand, FallsBackToEnglishAsTheConfiguratorDoes) {
         EXPECT_EQ(t.texts[0], "Start") << name;
         EXPECT_EQ(t.texts[1], "Step 1") << name;
     }
+}
+
+// Folder names in any language reach the tool whole: on Windows its arguments come from the wide
+// command line, not from the code page.
+TEST(LanguageCommand, FolderWithAccentedNameIsFound) {
+    const Temp_Folder dir;
+    const std::filesystem::path folder = dir.path() / std::filesystem::path(u8"Lingue è ü Š");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Italiano.lng", std::ios::binary) << "STR 0 = Inizio\r\n";
+    const Table t = table_of({"language", fw::path_utf8(folder), "Italiano"});
+    EXPECT_EQ(t.language, "Italiano");
+    ASSERT_FALSE(t.texts.empty());
+    EXPECT_EQ(t.texts[0], "Inizio");
 }
 
 TEST(LanguageCommand, LintListsIgnoredLinesByNumber) {
