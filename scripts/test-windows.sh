@@ -54,7 +54,10 @@ first_line "$ports/loopback.out" >/dev/null
 "$wine_run" "$build/tests/fw_test_child.exe" exit 0 </dev/null >/dev/null 2>&1
 
 echo "== Windows tests under Wine"
-FW_TEST_LOOPBACK_PORT='\\.\COM2' ctest --preset windows -j "$jobs"
+# Once in a few hundred starts on a busy machine, Wine ends a program at once with no output at all
+# (seen twice in one CI run, never reproduced in a thousand starts); such a case gets one more run.
+# A test that really fails fails twice and stays red.
+FW_TEST_LOOPBACK_PORT='\\.\COM2' ctest --preset windows -j "$jobs" --repeat until-pass:2
 
 echo "== Windows framewright.exe update through COM1 against the simulator"
 work=$build/end-to-end
