@@ -56,24 +56,12 @@ std::string too_many_rows(const std::string& path, std::size_t rows, const char*
            std::to_string(limit);
 }
 
-// The attributes each kind of row is read for, in the order the configurator writes them.
-namespace rx_attr {
-enum : std::size_t { DataPage, PGN, ID_DEV, MultiFrame, FastPacket, StartByte, NByte, Delete, OnRequest, OnReq_Time };
-using Reader = RowReader<"DataPage", "PGN", "ID_DEV", "MultiFrame", "FastPacket", "StartByte", "NByte", "Delete",
+// The attributes each kind of row is read for.
+using Rx_Row = RowReader<"DataPage", "PGN", "ID_DEV", "MultiFrame", "FastPacket", "StartByte", "NByte", "Delete",
                          "OnRequest", "OnReq_Time">;
-}  // namespace rx_attr
-namespace tx_attr {
-enum : std::size_t {
-    Priority, DP, PGN, ID_DEV, Trans_Prot, Fast_Prot, Max_Bytes, Add_Num_Byte, OnRequest, OnDataChange, OnTimer,
-    OnTimer_Time
-};
-using Reader = RowReader<"Priority", "DP", "PGN", "ID_DEV", "Trans_Prot", "Fast_Prot", "Max_Bytes", "Add_Num_Byte",
+using Tx_Row = RowReader<"Priority", "DP", "PGN", "ID_DEV", "Trans_Prot", "Fast_Prot", "Max_Bytes", "Add_Num_Byte",
                          "OnRequest", "OnDataChange", "OnTimer", "OnTimer_Time">;
-}  // namespace tx_attr
-namespace map_attr {
-enum : std::size_t { Index, NrPdo, PosComp, Write_J1939 };
-using Reader = RowReader<"Index", "NrPdo", "PosComp", "Write_J1939">;
-}  // namespace map_attr
+using Map_Row = RowReader<"Index", "NrPdo", "PosComp", "Write_J1939">;
 
 Expected<doc::Document> load_document(const std::string& path) {
     doc::Document d = doc::Document::load(path);
@@ -113,14 +101,14 @@ Result load_map_rows(pugi::xml_node parent, const std::string& path, MapTarget t
     std::size_t used = 0;
     int number = 1;
     for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling(), ++number) {
-        map_attr::Reader r(row, number, path);
-        const char* index = r.find(map_attr::Index);
-        const std::int32_t f = number_of(r.find(map_attr::NrPdo), -1) - 1;
+        Map_Row r(row, number, path);
+        const char* index = r.find<"Index">();
+        const std::int32_t f = number_of(r.find<"NrPdo">(), -1) - 1;
         if (f < 0 || static_cast<std::uint32_t>(f) >= target.frame_count) continue;
-        if (index == nullptr) r.missing(map_attr::Index);
+        if (index == nullptr) r.missing<"Index">();
         if (r.failed()) return r.result();
         if (used < Register_Entries_Per_Map) {
-            std::int32_t pos = number_of(r.find(map_attr::PosComp), 0);
+            std::int32_t pos = number_of(r.find<"PosComp">(), 0);
             if (target.version_1) pos = Convert_PosComp_V1_to_V2(pos);
             const std::uint32_t p = u32(pos);
             const std::uint32_t d = target.data_offsets[static_cast<std::size_t>(f)];
@@ -129,7 +117,7 @@ Result load_map_rows(pugi::xml_node parent, const std::string& path, MapTarget t
             RegisterEntry& e = target.entries[used];
             e.index = u16(u32(number_of(index, Default_Index)));
             e.frame = u16(u32(f));
-            if (target.transmit && number_of(r.find(map_attr::Write_J1939), 0) == 1) e.frame |= Send_On_Write_Bit;
+            if (target.transmit && number_of(r.find<"Write_J1939">(), 0) == 1) e.frame |= Send_On_Write_Bit;
             e.high_source = high == 0 ? 0 : u16(high + d);
             e.low_source = low == 0 ? 0 : u16(low + d);
         }
@@ -232,23 +220,23 @@ Result BankBuilder::load_receive_frames(const std::string& path) {
     std::uint32_t d = 0;
     int number = 1;
     for (pugi::xml_node row = table->root().first_child(); row; row = row.next_sibling(), ++number) {
-        rx_attr::Reader r(row, number, path);
+        Rx_Row r(row, number, path);
         RxFrameRecord& rec = tables_->rx_frames[g.rx_frame_count];
-        const std::int32_t dp = number_of(r.required(rx_attr::DataPage), 0);
-        const std::int32_t pgn = number_of(r.required(rx_attr::PGN), 0);
-        const std::int32_t id = number_of(r.required(rx_attr::ID_DEV), 0);
+        const std::int32_t dp = number_of(r.required<"DataPage">(), 0);
+        const std::int32_t pgn = number_of(r.required<"PGN">(), 0);
+        const std::int32_t id = number_of(r.required<"ID_DEV">(), 0);
         rec.can_id = u32(id) + Pgn_Factor * u32(Fold_Data_Page(dp, pgn));
         rec.flags = 0;
-        if (flag_of(r.required(rx_attr::MultiFrame))) rec.flags |= rx_flag::MultiFrame;
-        if (flag_of(r.required(rx_attr::FastPacket))) rec.flags |= rx_flag::FastPacket;
-        const char* start_byte = r.find(rx_attr::StartByte);
-        const char* n_byte = r.find(rx_attr::NByte);
-        if (flag_of(r.required(rx_attr::Delete))) rec.flags |= rx_flag::Delete;
-        if (flag_of(r.find(rx_attr::OnRequest))) rec.flags |= rx_flag::OnRequest;
-        rec.on_request_time = u32(number_of(r.find(rx_attr::OnReq_Time), 0));
+        if (flag_of(r.required<"MultiFrame">())) rec.flags |= rx_flag::MultiFrame;
+        if (flag_of(r.required<"FastPacket">())) rec.flags |= rx_flag::FastPacket;
+        const char* start_byte = r.find<"StartByte">();
+        const char* n_byte = r.find<"NByte">();
+        if (flag_of(r.required<"Delete">())) rec.flags |= rx_flag::Delete;
+        if (flag_of(r.find<"OnRequest">())) rec.flags |= rx_flag::OnRequest;
+        rec.on_request_time = u32(number_of(r.find<"OnReq_Time">(), 0));
         if (rec.flags & (rx_flag::MultiFrame | rx_flag::FastPacket)) {
-            if (start_byte == nullptr) r.missing(rx_attr::StartByte);
-            if (n_byte == nullptr) r.missing(rx_attr::NByte);
+            if (start_byte == nullptr) r.missing<"StartByte">();
+            if (n_byte == nullptr) r.missing<"NByte">();
             // An empty or zero StartByte gives 0xFFFF: the device reads it as it stands.
             rec.start_byte = u16(u32(number_of(start_byte, 0)) - 1u);
             rec.byte_count = u16(u32(number_of(n_byte, 0)));
@@ -273,24 +261,24 @@ Result BankBuilder::load_transmit_frames(const std::string& path) {
     std::uint32_t d = 0;
     int number = 1;
     for (pugi::xml_node row = table->root().first_child(); row; row = row.next_sibling(), ++number) {
-        tx_attr::Reader r(row, number, path);
+        Tx_Row r(row, number, path);
         TxFrameRecord& rec = tables_->tx_frames[g.tx_frame_count];
-        const std::int32_t priority = number_of(r.required(tx_attr::Priority), 0);
-        const std::int32_t dp = number_of(r.required(tx_attr::DP), 0);
-        const std::int32_t pgn = number_of(r.required(tx_attr::PGN), 0);
-        const std::int32_t id = number_of(r.required(tx_attr::ID_DEV), 0);
+        const std::int32_t priority = number_of(r.required<"Priority">(), 0);
+        const std::int32_t dp = number_of(r.required<"DP">(), 0);
+        const std::int32_t pgn = number_of(r.required<"PGN">(), 0);
+        const std::int32_t id = number_of(r.required<"ID_DEV">(), 0);
         if (r.failed()) return r.result();
         // Added, not or-ed: out-of-range parts run into the neighbouring bits as the device expects.
         rec.can_id = u32(id) + Pgn_Factor * u32(Fold_Data_Page(dp, pgn)) + Priority_Factor * u32(priority);
         rec.flags = 0;
-        if (flag_of(r.find(tx_attr::Trans_Prot))) rec.flags |= tx_flag::Trans_Prot;
-        if (flag_of(r.find(tx_attr::Fast_Prot))) rec.flags |= tx_flag::Fast_Prot;
-        const std::int32_t max_bytes = number_of(r.find(tx_attr::Max_Bytes), Default_Max_Bytes);
-        rec.add_num_byte = u16(u32(number_of(r.find(tx_attr::Add_Num_Byte), 0)));
-        if (flag_of(r.find(tx_attr::OnRequest))) rec.flags |= tx_flag::OnRequest;
-        if (flag_of(r.find(tx_attr::OnDataChange))) rec.flags |= tx_flag::OnDataChange;
-        if (flag_of(r.find(tx_attr::OnTimer))) rec.flags |= tx_flag::OnTimer;
-        rec.timer_period = u32(number_of(r.find(tx_attr::OnTimer_Time), Default_OnTimer_Time, 0));
+        if (flag_of(r.find<"Trans_Prot">())) rec.flags |= tx_flag::Trans_Prot;
+        if (flag_of(r.find<"Fast_Prot">())) rec.flags |= tx_flag::Fast_Prot;
+        const std::int32_t max_bytes = number_of(r.find<"Max_Bytes">(), Default_Max_Bytes);
+        rec.add_num_byte = u16(u32(number_of(r.find<"Add_Num_Byte">(), 0)));
+        if (flag_of(r.find<"OnRequest">())) rec.flags |= tx_flag::OnRequest;
+        if (flag_of(r.find<"OnDataChange">())) rec.flags |= tx_flag::OnDataChange;
+        if (flag_of(r.find<"OnTimer">())) rec.flags |= tx_flag::OnTimer;
+        rec.timer_period = u32(number_of(r.find<"OnTimer_Time">(), Default_OnTimer_Time, 0));
         if (!(rec.flags & tx_flag::OnTimer)) rec.timer_period = 0;
         rec.data_offset = u16(d);
         rec.data_offset_copy = rec.data_offset;

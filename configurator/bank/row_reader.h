@@ -34,8 +34,17 @@ bool is_name(const char* name) {
     return true;
 }
 
-// One row's values of the attributes `Names`, taken by their position in `Names`, and the first
-// required one found missing. As with a look-up by name, the first attribute of a name counts.
+template <std::size_t A, std::size_t B>
+consteval bool same_text(const Attribute_Name<A>& a, const Attribute_Name<B>& b) {
+    if constexpr (A != B) {
+        return false;
+    } else {
+        return std::equal(a.chars, a.chars + A, b.chars);
+    }
+}
+
+// One row's values of the attributes `Names`, asked for by name (checked when compiling), and the
+// first required one found missing. As with a look-up by name, the first attribute of a name counts.
 template <Attribute_Name... Names>
 class RowReader {
 public:
@@ -53,19 +62,34 @@ public:
     }
 
     // The value's text, or nullptr when the row does not have the attribute.
-    const char* find(std::size_t field) const { return values_[field]; }
-    const char* required(std::size_t field) {
-        if (values_[field] == nullptr) missing(field);
-        return values_[field];
+    template <Attribute_Name Name>
+    const char* find() const {
+        return values_[index_of<Name>()];
     }
-    void missing(std::size_t field) {
-        static constexpr std::array<const char*, Count> names = {Names.chars...};
-        if (!error_) error_ = doc::Row(row_, number_, path_, nullptr).missing_message(names[field]);
+    template <Attribute_Name Name>
+    const char* required() {
+        if (find<Name>() == nullptr) missing<Name>();
+        return find<Name>();
+    }
+    template <Attribute_Name Name>
+    void missing() {
+        if (!error_) error_ = doc::Row(row_, number_, path_, nullptr).missing_message(Name.chars);
     }
     bool failed() const { return error_.has_value(); }
     Result result() const { return error_ ? Result::fail(*error_) : Result::ok(); }
 
 private:
+    template <Attribute_Name Name>
+    static constexpr std::size_t index_of() {
+        constexpr std::size_t index = [] {
+            std::size_t i = 0;
+            (void)((same_text(Name, Names) || (++i, false)) || ...);
+            return i;
+        }();
+        static_assert(index < Count, "the reader was not made for this attribute");
+        return index;
+    }
+
     // The position of the name in `Names`, or Count when it is not wanted.
     static std::size_t slot_of(const char* name) {
         std::size_t i = 0;
