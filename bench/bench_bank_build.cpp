@@ -3,9 +3,9 @@
 // build that costs at most twice the parse; the ratio is printed, not enforced.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -81,50 +81,76 @@ void BM_Build_Bank(benchmark::State& state) {
 }
 BENCHMARK(BM_Build_Bank)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
-void BM_Parse_Documents_Only(benchmark::State& state) {
+std::vector<std::string> document_paths() {
     const auto documents = fw::bank::BankDocuments::in_project(project_dir());
-    const std::vector<std::string> paths = {documents.File_ParGen, documents.File_RCobDef, documents.File_TCobDef,
-                                            documents.File_RInfoCob, documents.File_TInfoCob};
-    for (auto _ : state) {
-        for (const std::string& path : paths) {
-            pugi::xml_document doc;
-            const pugi::xml_parse_result r = doc.load_file(path.c_str());
-            if (!r) state.SkipWithError(r.description());
-            benchmark::DoNotOptimize(doc.first_child());
-        }
+    return {documents.File_ParGen, documents.File_RCobDef, documents.File_TCobDef, documents.File_RInfoCob,
+            documents.File_TInfoCob};
+}
+
+void parse_documents(const std::vector<std::string>& paths, benchmark::State& state) {
+    for (const std::string& path : paths) {
+        pugi::xml_document doc;
+        const pugi::xml_parse_result r = doc.load_file(path.c_str());
+        if (!r) state.SkipWithError(r.description());
+        benchmark::DoNotOptimize(doc.first_child());
     }
+}
+
+void BM_Parse_Documents_Only(benchmark::State& state) {
+    const std::vector<std::string> paths = document_paths();
+    for (auto _ : state) parse_documents(paths, state);
 }
 BENCHMARK(BM_Parse_Documents_Only)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
-// The console report as usual, then the two times side by side.
+// The figure of the goal: a parse and a build taken turn about in each iteration, so that a shared
+// machine changing speed between two separate runs cannot tilt the ratio.
+void BM_Build_Against_Parse(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto documents = fw::bank::BankDocuments::in_project(project_dir());
+    const std::vector<std::string> paths = document_paths();
+    fw::bank::BankBuilder builder;
+    Clock::duration parse{}, build{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        parse_documents(paths, state);
+        const auto parsed = Clock::now();
+        const fw::Result r = builder.Build_Bank(documents);
+        if (!r) state.SkipWithError(r.message().c_str());
+        benchmark::DoNotOptimize(builder.image().data());
+        build += Clock::now() - parsed;
+        parse += parsed - start;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["build_ms"] = std::chrono::duration<double, std::milli>(build).count() / iterations;
+    state.counters["parse_ms"] = std::chrono::duration<double, std::milli>(parse).count() / iterations;
+    state.counters["ratio"] = std::chrono::duration<double>(build) / std::chrono::duration<double>(parse);
+}
+BENCHMARK(BM_Build_Against_Parse)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+
+// The console report as usual, then the figure of the goal.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
-                times_[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            if (run.run_name.function_name == "BM_Build_Against_Parse" &&
+                (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))) {
+                figure_ = run.counters;
             }
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto build = times_.find("BM_Build_Bank");
-        const auto parse = times_.find("BM_Parse_Documents_Only");
-        if (build == times_.end() || parse == times_.end()) return;
-        // On a shared machine the wall clock also counts waiting for a core; CPU time does not.
-        const Times b = build->second, p = parse->second;
-        std::printf("medians: bank build %.3f ms (CPU %.3f ms), pugixml parse of the same documents %.3f ms (CPU %.3f ms)\n",
-                    b.real, b.cpu, p.real, p.cpu);
-        std::printf("build / parse = %.2f wall clock, %.2f CPU (goal: 2 or less)\n", b.real / p.real, b.cpu / p.cpu);
+        if (figure_.empty()) return;
+        std::printf("taken turn about (median of %d runs): bank build %.3f ms, pugixml parse of the same documents "
+                    "%.3f ms\n",
+                    Repetitions, figure_["build_ms"].value, figure_["parse_ms"].value);
+        std::printf("build / parse = %.2f (goal: 2 or less)\n", figure_["ratio"].value);
     }
 
 private:
-    struct Times {
-        double real, cpu;
-    };
-    std::map<std::string, Times> times_;
+    benchmark::UserCounters figure_;
 };
 
 }  // namespace
