@@ -87,7 +87,15 @@ Process_Outcome Run_And_Wait(const std::string& program, const std::vector<std::
             outcome.error = "Cannot wait for " + program + ": " + std::strerror(errno);
             return outcome;
         }
-        if (std::chrono::steady_clock::now() - start >= limit) return outcome;  // it keeps running
+        if (std::chrono::steady_clock::now() - start >= limit) {
+            // It keeps running; whoever waits for it ends with it, so it does not stay a zombie.
+            std::thread([pid] {
+                int ignored = 0;
+                while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+            return outcome;
+        }
         if (between_waits) between_waits();
         std::this_thread::sleep_for(wait_step);
     }

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "file_io.h"
 
@@ -36,6 +41,21 @@ TEST(Run_And_Wait, StopsWaitingAtTheLimitAndKeepsCallingBetweenWaits) {
     EXPECT_GE(waited, 200ms);
     EXPECT_LT(waited, 1500ms) << "the wait must end at the limit, not when the program ends";
     EXPECT_GE(calls, 2) << "a window waiting here would not repaint";
+}
+
+// A program still running at the limit is waited for once it ends, so it does not stay behind as
+// a zombie for as long as the configurator runs.
+TEST(Run_And_Wait, ProgramLeftRunningIsCollectedWhenItEnds) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no ended process around once its handle is closed";
+#else
+    const auto outcome = Run_And_Wait(child, {"sleep", "200"}, 20ms);
+    ASSERT_TRUE(outcome.started) << outcome.error;
+    ASSERT_FALSE(outcome.finished);
+    std::this_thread::sleep_for(1500ms);
+    int status = 0;
+    EXPECT_LE(::waitpid(-1, &status, WNOHANG), 0) << "an ended child was left for this program to collect";
+#endif
 }
 
 TEST(Run_And_Wait, MissingProgramIsNotStartedAndSaysWhich) {
