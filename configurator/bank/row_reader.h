@@ -27,20 +27,11 @@ struct Attribute_Name {
 // `name` equals `Wanted`, NUL included. The comparison stops at the first difference, so it never
 // reads past the end of a shorter name.
 template <Attribute_Name Wanted>
-bool is_name(const char* name) {
+constexpr bool is_name(const char* name) {
     for (std::size_t k = 0; k < sizeof(Wanted.chars); ++k) {
         if (name[k] != Wanted.chars[k]) return false;
     }
     return true;
-}
-
-template <std::size_t A, std::size_t B>
-consteval bool same_text(const Attribute_Name<A>& a, const Attribute_Name<B>& b) {
-    if constexpr (A != B) {
-        return false;
-    } else {
-        return std::equal(a.chars, a.chars + A, b.chars);
-    }
 }
 
 // One row's values of the attributes `Names`, asked for by name (checked when compiling), and the
@@ -83,7 +74,7 @@ private:
     static constexpr std::size_t index_of() {
         constexpr std::size_t index = [] {
             std::size_t i = 0;
-            (void)((same_text(Name, Names) || (++i, false)) || ...);
+            (void)((is_name<Names>(Name.chars) || (++i, false)) || ...);
             return i;
         }();
         static_assert(index < Count, "the reader was not made for this attribute");

@@ -59,7 +59,7 @@ struct Child {
 };
 
 Child start(std::vector<std::string> args) {
-    args.insert(args.begin(), {std::string(FW_APP_DIR) + "/framewright", "update"});
+    args.insert(args.begin(), {fw::test::framewright_path(), "update"});
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();

@@ -25,13 +25,14 @@ TEST(SimulateCommand, NeedsAPseudoTerminal) {
 #include "frame_text.h"
 #include "host_port.h"
 #include "temp_dir.h"
+#include "../support/tool_run.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace fw::sim::test;
 
-const std::string tool = std::string(FW_APP_DIR) + "/framewright";
+const std::string tool = fw::test::framewright_path();
 
 // The tool running with its standard output on a pipe.
 class Running_Tool {
