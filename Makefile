@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make` builds into build/, programs in build/app/.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure test test-windows run bench screenshots clean
+.PHONY: all setup configure test test-windows test-windows-gui windows-package run bench screenshots clean
 
 all: configure
 	cmake --build --preset default -j $(JOBS)
@@ -20,6 +20,15 @@ test: setup
 # The Windows build (mingw-w64) and its tests under Wine, with one whole update through a Wine COM port.
 test-windows: setup
 	JOBS=$(JOBS) bash scripts/test-windows.sh
+
+# The two window programs for Windows too (Qt for mingw-w64 built once into ~/.cache/framewright, an
+# hour or more the first time), all their tests under Wine, real starts of both, and the installer.
+test-windows-gui: setup
+	JOBS=$(JOBS) bash scripts/test-windows-gui.sh
+
+# The Windows installer (NSIS), in build-windows/package/.
+windows-package: setup
+	JOBS=$(JOBS) bash scripts/windows-package.sh
 
 run: all
 	bash scripts/run.sh
