@@ -99,7 +99,10 @@ mkdir -p "$cache_root"
 exec 8>"$cache.lock"
 
 if [ "$mode" = prefix ]; then
-  flock -s 8
+  if ! flock -s -w 10 8; then
+    echo "build-qt-windows.sh: Qt for Windows is being built right now (log: $cache/build.log); try again when it is done" >&2
+    exit 1
+  fi
   if ! build_is_complete; then
     echo "build-qt-windows.sh: no complete Qt $upstream_version for Windows with modules ${wanted[*]} in $cache: run scripts/build-qt-windows.sh (about an hour on two cores)" >&2
     exit 1

@@ -144,9 +144,11 @@ for d in MASTER PROJECTS; do [ -d "$installed/$d" ] || fail "the installer made 
 [ -f "$shortcut" ] || fail "the installer made no Start-menu entry"
 start_and_close_configurator "$installed" "$work/installed-configurator.out"
 
-# The user's own: a configuration and the settings just written, which an upgrade must keep.
+# The user's own: a configuration, a language file and the settings just written, which an upgrade
+# and the uninstaller must keep.
 mkdir -p "$installed/PROJECTS/Kept"
 echo '<kept/>' >"$installed/PROJECTS/Kept/ParGen.xml"
+echo 'STR 15 = Mine' >"$installed/LANGUAGE/Mine.lng"
 cp "$installed/Framewright.xml" "$work/settings-before-upgrade.xml"
 install
 cmp -s "$installed/Framewright.xml" "$work/settings-before-upgrade.xml" || fail "an upgrade changed Framewright.xml"
@@ -157,7 +159,7 @@ cmp -s "$installed/Framewright.xml" "$work/settings-before-upgrade.xml" || fail 
 # It goes on from a copy of itself in the temporary folder: wait for the session to be idle.
 WINEPREFIX=$FW_WINEPREFIX wineserver -w
 left=$(cd "$installed" && find . -type f | sort | tr '\n' ' ')
-[ "$left" = "./Framewright.xml ./PROJECTS/Kept/ParGen.xml " ] ||
+[ "$left" = "./Framewright.xml ./LANGUAGE/Mine.lng ./PROJECTS/Kept/ParGen.xml " ] ||
   fail "after the uninstaller, the folder should hold the user's settings and configurations alone; it holds: $left"
 [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu entry"
 
