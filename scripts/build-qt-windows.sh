@@ -20,6 +20,8 @@
 # the project names (Qt6::Concurrent, find_package(Qt6 COMPONENTS Xml) ...), so a module a window
 # starts to use is picked up without changes here.
 set -euo pipefail
+# One block, read whole before it runs: a checkout or pull may change this file during the build.
+{
 root=$(cd "$(dirname "$0")/.." && pwd)
 mode=build
 case "${1:-}" in
@@ -144,7 +146,9 @@ if [ "$(cat "$cache/src.version" 2>/dev/null)" != "$debian_version" ] || [ ! -f 
 fi
 
 # The build folder refers to its toolchain file by path: a copy in the cache outlives any checkout.
-cp "$root/cmake/mingw-w64-x86_64.cmake" "$cache/mingw-w64-x86_64.cmake"
+# Copied only when changed: a newer time stamp alone would make the next run configure Qt again.
+cmp -s "$root/cmake/mingw-w64-x86_64.cmake" "$cache/mingw-w64-x86_64.cmake" ||
+  cp "$root/cmake/mingw-w64-x86_64.cmake" "$cache/mingw-w64-x86_64.cmake"
 
 # --- Configure ------------------------------------------------------------------------------------
 
@@ -233,3 +237,5 @@ printf 'debian-version=%s\nmodules=%s\nbuild-time=%s\n' "$debian_version" "${wan
 mv "$marker.tmp" "$marker"
 echo "== Qt $debian_version for Windows built and checked in $took: $prefix"
 echo "$prefix"
+exit 0
+}
