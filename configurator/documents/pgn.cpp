@@ -10,10 +10,13 @@ namespace {
 
 std::uint32_t u32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 
-std::string hex5(std::uint32_t v) {
+// The prefix, then upper-case hexadecimal of at least five digits.
+std::string hex5(std::string_view prefix, std::uint32_t v) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%05X", static_cast<unsigned>(v));
-    return digits;
+    std::string text(prefix);
+    text += digits;
+    return text;
 }
 
 }  // namespace
@@ -28,8 +31,8 @@ std::string check_PGN(std::string_view app_DP, std::string_view app_PGN) {
     const std::int32_t pgn = Text_To_Int_Def(app_PGN, -1);
     if (dp != 1 || pgn < 0 || (u32(pgn) & Pgn_Data_Page_Bit) != 0) return std::string(app_PGN);
     const std::uint32_t v = u32(pgn) | Pgn_Data_Page_Bit;
-    if (app_PGN.starts_with("0x")) return "0x" + hex5(v);
-    if (app_PGN.starts_with("$")) return "$" + hex5(v);
+    if (app_PGN.starts_with("0x")) return hex5("0x", v);
+    if (app_PGN.starts_with("$")) return hex5("$", v);
     return std::to_string(v);
 }
 
