@@ -185,17 +185,17 @@ Result BankBuilder::Load_ParGen(const std::string& path) {
     auto is_on = [&](const char* name) { return d.parameter(name) == std::optional<std::string>("1"); };
 
     GeneralParam& g = tables_->general;
-    g.can_bit_rate = code_to_rate(number("BaudRateCAN", Default_BaudRateCAN), Can_Bit_Rates, Fallback_Can_Bit_Rate);
-    g.data_timeout = u32(number("TimeOut_Data", Default_TimeOut_Data)) * Milliseconds_Per_Second;
-    g.timeout_mod_reg = u32(number("TO_ModReg", Default_TO_ModReg));
-    if (is_on("Peer_to_Peer")) g.option_flags |= Option_Peer_To_Peer;
-    g.nmea2000_device_id = u32(number("NMEA2000_DEVICE_ID", Default_Device_Id));
-    if (is_on("Filter_FECA")) g.option_flags |= Option_Filter_Feca;
-    g.feca_time = u32(number("TimeOut_FECA", Default_TimeOut_FECA));
+    g.can_bit_rate = code_to_rate(number(par::BaudRateCAN, Default_BaudRateCAN), Can_Bit_Rates, Fallback_Can_Bit_Rate);
+    g.data_timeout = u32(number(par::TimeOut_Data, Default_TimeOut_Data)) * Milliseconds_Per_Second;
+    g.timeout_mod_reg = u32(number(par::TO_ModReg, Default_TO_ModReg));
+    if (is_on(par::Peer_to_Peer)) g.option_flags |= Option_Peer_To_Peer;
+    g.nmea2000_device_id = u32(number(par::NMEA2000_DEVICE_ID, Default_Device_Id));
+    if (is_on(par::Filter_FECA)) g.option_flags |= Option_Filter_Feca;
+    g.feca_time = u32(number(par::TimeOut_FECA, Default_TimeOut_FECA));
     g.serial_baud_rate =
-        code_to_rate(number("Baud_Ser", Default_Baud_Ser), Serial_Baud_Rates, Fallback_Serial_Baud_Rate);
-    g.serial_parity = u16(u32(number("Par_Ser", Default_Par_Ser)));
-    g.modbus_address = u32(number("IDDev_Ser", Default_IDDev_Ser));
+        code_to_rate(number(par::Baud_Ser, Default_Baud_Ser), Serial_Baud_Rates, Fallback_Serial_Baud_Rate);
+    g.serial_parity = u16(u32(number(par::Par_Ser, Default_Par_Ser)));
+    g.modbus_address = u32(number(par::IDDev_Ser, Default_IDDev_Ser));
     return Result::ok();
 }
 

@@ -53,7 +53,7 @@ inline constexpr int No_Column = -1;
 // Mnemonic nor, for a single frame, StartByte and NByte. A missing OnReq_Time shows 1000 in the
 // grid but gives the device 0.
 inline constexpr RCobDef_Rule RCobDef_Attributes[] = {
-    // name             field                     column                       dialog  editor                  builder           missing  not a number
+    // name, field, grid column, dialog, editor, builder, builder's missing, builder's not a number
     {attr::DataPage, nullptr, No_Column, Required, Need::required, Need::required, 0, 0},
     {attr::PGN, &RCobDef_Row::PGN, rx_col::PGN, Required, Need::required, Need::required, 0, 0},
     {attr::ID_DEV, &RCobDef_Row::ID_DEV, rx_col::Source_Address, Required, Need::required, Need::required, 0, 0},
@@ -105,7 +105,7 @@ struct Map_Attribute_Rule {
 // The editor requires NrPdo and, for a row it keeps, Index and PosComp; the builder passes over a
 // row without NrPdo and takes index 100 for one whose Index is not a number.
 inline constexpr Map_Attribute_Rule Map_Attributes[] = {
-    // name             editor             missing  not a number  builder             missing  not a number
+    // name, editor, editor's missing, editor's not a number, builder, builder's missing and not a number
     {attr::Index, Need::names_a_frame, 0, 0, Need::names_a_frame, 0, 100},
     {attr::NrPdo, Need::required, 0, -1, Need::optional, -1, -1},
     {attr::PosComp, Need::names_a_frame, 0, 0, Need::optional, 0, 0},
