@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "document.h"
+#include "file_io.h"
 #include "pargen.h"
 #include "reading_rules.h"
 #include "register_maps.h"
 #include "row_names.h"
-#include "file_io.h"
 #include "row_reader.h"
 #include "text_to_int.h"
 
