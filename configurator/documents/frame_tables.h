@@ -5,7 +5,8 @@
 // A dialog (one class parameterised by Receive_Table or Transmit_Table) works like this:
 //   FormShow:  auto read = Read_Frame_Table<Receive_Table>(path);
 //              grid = Table_Grid<Receive_Table>(read.rows);   // report read.status when it failed
-//   OK:        if (auto e = Controllo_dati<Receive_Table>(grid)) show Compose(*e, texts) and stay;
+//   OK:        if (auto e = Controllo_dati<Receive_Table>(grid)) show Compose(*e, text_of_index) and stay
+//              (frame_checks.h);
 //              Find_Table_End(grid, Receive_Table::End_Column) says whether filled rows would drop;
 //              Write_Frame_Table<Receive_Table>(path, Table_Rows_Of<Receive_Table>(grid));
 #include <string>

@@ -7,7 +7,8 @@
 // An editor (one class parameterised by Map_Direction) works like this:
 //   FormShow:       Register_Map map = Load_Register_Map(direction, File_RCobDef, File_RInfoCob);
 //                   report map.status when it failed, and map.skipped (rows OK would drop);
-//   Create/Modify:  Index_Range_Error(direction, text), then Check_Mod_Reg_in_Use(...);
+//   Create/Modify:  Register_Index(text) refused: message Index_Texts_Of(direction).range;
+//                   Check_Mod_Reg_in_Use(frames, value, frame, register): message .used;
 //   OK:             Save_Register_Map(path, map).
 #include <cstdint>
 #include <optional>
