@@ -296,6 +296,8 @@ TEST_F(SequenceTest, PortThatCannotBeOpenedEndsWithTheSerialError) {
     const auto out = run({"FW", "NO", "NO", "NO"});
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_NE(sink.errors[0].find("/dev/fake"), std::string::npos);
+    // Why the port could not be opened (no rights, held by another program), as the system said.
+    EXPECT_NE(sink.errors[0].find("(cannot open /dev/fake)"), std::string::npos) << sink.errors[0];
     EXPECT_EQ(sink.last(), "Waiting... | Waiting... | Not Used");
     EXPECT_FALSE(out.all_ok(request));
     EXPECT_TRUE(device.frames.empty());

@@ -201,6 +201,7 @@ TEST_F(SimulatorTest, PortThatCannotBeOpened) {
     const auto out = Auto_Update(request, settings, sink);
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_NE(sink.errors[0].find(missing), std::string::npos) << sink.errors[0];
+    EXPECT_NE(sink.errors[0].find("No such file or directory"), std::string::npos) << "the system's reason: " << sink.errors[0];
     EXPECT_EQ(sink.last, "Waiting... | Waiting... | Not Used");
     EXPECT_FALSE(out.all_ok(request));
 }
