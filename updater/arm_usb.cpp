@@ -266,7 +266,9 @@ int Tarm_SER::reset_scheda() {
 void Tarm_SER::init_SER() {
     std::lock_guard lock(port_mutex_);
     Comm1 = make_port_ ? make_port_() : nullptr;
-    const auto opened = Comm1 ? Comm1->open(Com_Port) : fw::platform::Port_Result::fail(fw::platform::Port_Status::caller_error, "no serial port");
+    using fw::platform::Port_Result;
+    const Port_Result opened =
+        Comm1 ? Comm1->open(Com_Port) : Port_Result::fail(fw::platform::Port_Status::caller_error, "no serial port");
     if (opened) {
         res_connessione_.store(1, std::memory_order_release);
         // A pseudo-terminal has no DTR line; that is no reason to give up the port.
