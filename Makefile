@@ -30,7 +30,8 @@ test-windows-gui: setup
 windows-package: setup
 	JOBS=$(JOBS) bash scripts/windows-package.sh
 
-run: all
+# The same set-up as `make test` first, so that a fresh machine gets what the build needs.
+run: setup all
 	bash scripts/run.sh
 
 screenshots: configure

@@ -3,8 +3,8 @@
 # scripts/build-qt-windows.sh, an hour or more the first time), every test of that build under Wine
 # (the window tests offscreen), then real starts under Wine on a virtual X display:
 #   - the configurator shows its main window and writes Framewright.xml when closed;
-#   - the updater, started with the command line of the update dialog, updates the simulated device
-#     through COM1 and ends with its three "OK" statuses;
+#   - "Update Device USB" builds the bank image of a configuration, and the update dialog starts the
+#     updater, which updates the simulated device through COM1 and ends with its three "OK" statuses;
 #   - the installer installs the application folder, the installed configurator starts, an upgrade
 #     keeps the user's configurations and settings, and the uninstaller leaves them.
 set -euo pipefail
@@ -57,21 +57,26 @@ wait_end() {
   wait "$pid"
 }
 
-# Starts the configurator of APP (a Linux path), waits for its main window, closes it as its close
-# box does, and checks that it wrote a settings file.
-start_and_close_configurator() {
+# Starts the configurator of APP (a Linux path), with Wine's debug channels WINEDEBUG if given, and
+# waits for its main window. Sets `configurator` to its process.
+start_configurator() {
   local app=$1 out=$2 caption
-  rm -f "$app/Framewright.xml"
-  "$wine_run" "$app/Framewright_NMEA2000_Modbus_Slave.exe" >"$out" 2>&1 &
-  local pid=$!
+  WINEDEBUG=${3:-$WINEDEBUG} "$wine_run" "$app/Framewright_NMEA2000_Modbus_Slave.exe" >"$out" 2>&1 &
+  configurator=$!
   if ! caption=$("$wine_run" "$driver" wait "$configurator_caption" 120 | tr -d '\r'); then
-    kill "$pid" 2>/dev/null || true
+    kill "$configurator" 2>/dev/null || true
     fail "the configurator in $app showed no main window (its output: $out)"
-    return 0
+    return 1
   fi
   echo "main window: $caption"
+}
+
+# Closes the main window as its close box does, and checks that the configurator ends and that
+# its settings file is there.
+close_configurator() {
+  local app=$1
   "$wine_run" "$driver" close "$configurator_caption"
-  wait_end "$pid" 30 || { fail "the configurator in $app did not end after its main window was closed"; return 0; }
+  wait_end "$configurator" 30 || { fail "the configurator in $app did not end after its main window was closed"; return 1; }
   if [ ! -f "$app/Framewright.xml" ]; then
     fail "the configurator in $app wrote no Framewright.xml on close"
   elif ! python3 -c 'import sys, xml.etree.ElementTree as t; sys.exit(t.parse(sys.argv[1]).getroot().tag != "Conf_Settings")' "$app/Framewright.xml"; then
@@ -81,43 +86,75 @@ start_and_close_configurator() {
   fi
 }
 
+# The first start, in a folder without settings: the main window, and the settings on close.
+first_start() {
+  local app=$1 out=$2
+  rm -f "$app/Framewright.xml"
+  start_configurator "$app" "$out" && close_configurator "$app"
+}
+
 echo "== The configurator under Wine"
 # A copy of the application folder, as installed: the programs find Qt beside them and nowhere else.
 work=$build/real-start
 rm -rf "$work"
 mkdir -p "$work"
 cp -a "$build/app" "$work/app"
-rm -rf "$work/app/PROJECTS"/* "$work/app/MASTER"/* "$work/app/Framewright.xml"
-start_and_close_configurator "$work/app" "$work/configurator.out"
+app=$work/app
+rm -rf "$app/PROJECTS"/* "$app/MASTER"/* "$app/Framewright.xml"
+first_start "$app" "$work/configurator.out"
 
-echo "== The updater under Wine, through COM1 against the simulated device"
+echo "== Update Device USB under Wine: the updater through COM1 against the simulated device"
+# An empty configuration "Wine", remembered as the last one so the configurator reopens it, and a
+# firmware image in MASTER.
 make_update_files "$work"
-cp "$work/firmware.sim" "$work/app/MASTER/sim38104.sim"
-mkdir -p "$work/app/PROJECTS/Wine/bin"
-cp "$work/bank.bin" "$work/app/PROJECTS/Wine/bin/bank.bin"
+cp "$work/firmware.sim" "$app/MASTER/sim38104.sim"
+mkdir -p "$app/PROJECTS/Wine/bin"
+python3 - "$app/Framewright.xml" Wine <<'EOF'
+import sys, xml.etree.ElementTree as t
+tree = t.parse(sys.argv[1])
+group = tree.getroot().find("lastproj")
+if group is None:
+    group = t.SubElement(tree.getroot(), "lastproj")
+name = group.find("projectname")
+if name is None:
+    name = t.SubElement(group, "projectname")
+name.text = sys.argv[2]
+tree.write(sys.argv[1], encoding="utf-8", xml_declaration=True)
+EOF
 start_simulated_device "$work"
-# The updater's status lines reach the debug output, which Wine's debugstr channel prints.
-WINEDEBUG=+debugstr "$wine_run" "$work/app/USB_38104_Update.exe" '\\.\COM1' FW FR PW PR \
-  "$(win_path "$work/app/MASTER/sim38104.sim")" "$(win_path "$work/app/PROJECTS/Wine/bin/bank.bin")" \
-  >"$work/updater.out" 2>&1 &
-updater=$!
-statuses() { tr -d '\r' <"$work/updater.out" | grep -oE '(INIT|FIRMWARE|PROJECT): [^"\\]*' || true; }
+# The updater's status lines reach the debug output, which Wine's debugstr channel prints; the
+# updater started by the configurator writes to the configurator's output.
+out=$work/update.out
+statuses() { tr -d '\r' <"$out" | grep -oE '(INIT|FIRMWARE|PROJECT): [^"\\]*' || true; }
 stages_ok() { statuses | grep -E '^(INIT|FIRMWARE|PROJECT): OK$' | sort -u | wc -l; }
-for _ in $(seq 1 1200); do
-  [ "$(stages_ok)" -eq 3 ] && break
-  statuses | grep -qE ': (Device Not Found|PROTECTION|Error.*|File .* not found)$' && break
-  kill -0 "$updater" 2>/dev/null || break
-  sleep 0.1
-done
-echo "updater statuses:"
-statuses | sed 's/^/  /'
-if [ "$(stages_ok)" -ne 3 ]; then
-  fail "the updater did not end with INIT, FIRMWARE and PROJECT \"OK\" (its output: $work/updater.out)"
+if start_configurator "$app" "$out" +debugstr; then
+  # From the first step button, Shift+Tab reaches "Update Device USB", the last; Enter in the update
+  # dialog is "Execute Update Firmware", with COM1 (the first port) and the first choice of steps.
+  "$wine_run" "$driver" keys "$configurator_caption" shift+tab space
+  if "$wine_run" "$driver" wait "Update Device by USB" 60 >/dev/null; then
+    "$wine_run" "$driver" keys "Update Device by USB" enter
+    "$wine_run" "$driver" wait "$updater_caption" 60 >/dev/null || fail "the update dialog started no updater"
+    for _ in $(seq 1 1200); do
+      [ "$(stages_ok)" -eq 3 ] && break
+      statuses | grep -qE ': (Device Not Found|PROTECTION|Error.*|File .* not found)$' && break
+      sleep 0.1
+    done
+    echo "updater statuses:"
+    statuses | sed 's/^/  /'
+    [ "$(stages_ok)" -eq 3 ] ||
+      fail "the updater did not end with INIT, FIRMWARE and PROJECT \"OK\" (the output: $out)"
+    "$wine_run" "$driver" close "$updater_caption" || fail "the updater's window was not there to close"
+    "$wine_run" "$driver" gone "$updater_caption" 30 || fail "the updater did not end after its window was closed"
+    # The dialog stays open for another run: Escape leaves it.
+    "$wine_run" "$driver" keys "Update Device by USB" escape
+    "$wine_run" "$driver" gone "Update Device by USB" 30 || fail "the update dialog did not close on Escape"
+  else
+    fail "Shift+Tab and Space in the main window opened no update dialog (the output: $out)"
+  fi
+  close_configurator "$app"
 fi
-"$wine_run" "$driver" close "$updater_caption" || fail "the updater's window was not there to close"
-wait_end "$updater" 30 || fail "the updater did not end after its window was closed"
-check_device_holds "$work" "$work/app/MASTER/sim38104.sim" "$work/app/PROJECTS/Wine/bin/bank.bin" ||
-  fail "the simulated device does not hold what the updater sent"
+check_device_holds "$work" "$app/MASTER/sim38104.sim" "$app/PROJECTS/Wine/bin/bank.bin" ||
+  fail "the simulated device does not hold the firmware image and the bank image the configurator built"
 
 echo "== The installer under Wine"
 installer=$(bash scripts/windows-package.sh | tail -n 1)
@@ -127,7 +164,7 @@ WINEPREFIX=$FW_WINEPREFIX wineserver -k </dev/null >/dev/null 2>&1 || true
 rm -rf "$FW_WINEPREFIX"
 installed="$FW_WINEPREFIX/drive_c/Program Files/Framewright NMEA2000 Modbus Slave"
 shortcut="$FW_WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Framewright/Framewright NMEA 2000 Modbus Slave.lnk"
-install() {
+run_installer() {
   "$wine_run" "$installer" /S >"$work/installer.out" 2>&1 || fail "the installer ended with $?"
   WINEPREFIX=$FW_WINEPREFIX wineserver -w
 }
@@ -135,14 +172,14 @@ grep -qa requireAdministrator "$installer" || fail "the installer does not ask f
 grep -qa requireAdministrator "$build/app/Framewright_NMEA2000_Modbus_Slave.exe" ||
   fail "the configurator does not ask for administrator rights"
 
-install
+run_installer
 for f in Framewright_NMEA2000_Modbus_Slave.exe USB_38104_Update.exe framewright.exe uninstall.exe \
   Qt6Core.dll Qt6Widgets.dll platforms/qwindows.dll LANGUAGE/Italiano.lng; do
   [ -f "$installed/$f" ] || fail "the installer did not install $f"
 done
 for d in MASTER PROJECTS; do [ -d "$installed/$d" ] || fail "the installer made no $d folder"; done
 [ -f "$shortcut" ] || fail "the installer made no Start-menu entry"
-start_and_close_configurator "$installed" "$work/installed-configurator.out"
+first_start "$installed" "$work/installed-configurator.out"
 
 # The user's own: a configuration, a language file and the settings just written, which an upgrade
 # and the uninstaller must keep.
@@ -150,7 +187,7 @@ mkdir -p "$installed/PROJECTS/Kept"
 echo '<kept/>' >"$installed/PROJECTS/Kept/ParGen.xml"
 echo 'STR 15 = Mine' >"$installed/LANGUAGE/Mine.lng"
 cp "$installed/Framewright.xml" "$work/settings-before-upgrade.xml"
-install
+run_installer
 cmp -s "$installed/Framewright.xml" "$work/settings-before-upgrade.xml" || fail "an upgrade changed Framewright.xml"
 [ -f "$installed/PROJECTS/Kept/ParGen.xml" ] || fail "an upgrade lost a configuration in PROJECTS"
 [ -f "$installed/Framewright_NMEA2000_Modbus_Slave.exe" ] || fail "an upgrade left no configurator"
