@@ -36,11 +36,13 @@ WINEPREFIX=$FW_WINEPREFIX wineserver -k </dev/null >/dev/null 2>&1 || true
 map_loopback_port
 start_wine_session
 
-echo "== Windows tests under Wine, window tests among them"
-run_windows_tests windows-gui
-
 failures=()
 fail() { echo "FAILED: $*" >&2; failures+=("$*"); }
+
+# A failed test does not stop the run: the real starts and the installer are checked too, and every
+# failure is listed at the end.
+echo "== Windows tests under Wine, window tests among them"
+run_windows_tests windows-gui || fail "Windows tests under Wine (ctest --preset windows-gui lists them above)"
 
 # Waits at most SECONDS for background process PID to end; its exit code, or 124 at the limit.
 wait_end() {
@@ -90,7 +92,7 @@ close_configurator() {
 first_start() {
   local app=$1 out=$2
   rm -f "$app/Framewright.xml"
-  start_configurator "$app" "$out" && close_configurator "$app"
+  if start_configurator "$app" "$out"; then close_configurator "$app" || true; fi
 }
 
 echo "== The configurator under Wine"
@@ -110,8 +112,9 @@ make_update_files "$work"
 cp "$work/firmware.sim" "$app/MASTER/sim38104.sim"
 mkdir -p "$app/PROJECTS/Wine/bin"
 python3 - "$app/Framewright.xml" Wine <<'EOF'
-import sys, xml.etree.ElementTree as t
-tree = t.parse(sys.argv[1])
+import os, sys, xml.etree.ElementTree as t
+# The first start wrote the settings; should it have failed, a file with this one entry will do.
+tree = t.parse(sys.argv[1]) if os.path.exists(sys.argv[1]) else t.ElementTree(t.Element("Conf_Settings"))
 group = tree.getroot().find("lastproj")
 if group is None:
     group = t.SubElement(tree.getroot(), "lastproj")
@@ -130,9 +133,9 @@ stages_ok() { statuses | grep -E '^(INIT|FIRMWARE|PROJECT): OK$' | sort -u | wc 
 if start_configurator "$app" "$out" +debugstr; then
   # From the first step button, Shift+Tab reaches "Update Device USB", the last; Enter in the update
   # dialog is "Execute Update Firmware", with COM1 (the first port) and the first choice of steps.
-  "$wine_run" "$driver" keys "$configurator_caption" shift+tab space
+  "$wine_run" "$driver" keys "$configurator_caption" shift+tab space || fail "no keys could be typed into the main window"
   if "$wine_run" "$driver" wait "Update Device by USB" 60 >/dev/null; then
-    "$wine_run" "$driver" keys "Update Device by USB" enter
+    "$wine_run" "$driver" keys "Update Device by USB" enter || fail "no keys could be typed into the update dialog"
     "$wine_run" "$driver" wait "$updater_caption" 60 >/dev/null || fail "the update dialog started no updater"
     for _ in $(seq 1 1200); do
       [ "$(stages_ok)" -eq 3 ] && break
@@ -146,12 +149,12 @@ if start_configurator "$app" "$out" +debugstr; then
     "$wine_run" "$driver" close "$updater_caption" || fail "the updater's window was not there to close"
     "$wine_run" "$driver" gone "$updater_caption" 30 || fail "the updater did not end after its window was closed"
     # The dialog stays open for another run: Escape leaves it.
-    "$wine_run" "$driver" keys "Update Device by USB" escape
+    "$wine_run" "$driver" keys "Update Device by USB" escape || fail "no keys could be typed into the update dialog"
     "$wine_run" "$driver" gone "Update Device by USB" 30 || fail "the update dialog did not close on Escape"
   else
     fail "Shift+Tab and Space in the main window opened no update dialog (the output: $out)"
   fi
-  close_configurator "$app"
+  close_configurator "$app" || true
 fi
 check_device_holds "$work" "$app/MASTER/sim38104.sim" "$app/PROJECTS/Wine/bin/bank.bin" ||
   fail "the simulated device does not hold the firmware image and the bank image the configurator built"
