@@ -85,6 +85,7 @@ std::optional<TNMEA2000_Frame> frame_of(const doc::Row& row, const Rule (&rules)
     const auto count_text = multi_packet ? r.take(count, count.editor == Need::multi_packet) : std::nullopt;
     if (r.failed()) return std::nullopt;
     frame.Num_Byte = offered_bytes(count_text);
+    frame.Mnemonic = take_required(attr::Mnemonic).value_or("");
     return frame;
 }
 

@@ -27,6 +27,8 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 class TFParGen;
+class TFDefineRecNMEA2000;
+class TFDefineTransNMEA2000;
 
 inline constexpr int Update_First_Interval_ms = 60000;     // first version check after start
 inline constexpr int Update_Next_Interval_ms = 7200000;    // then every two hours
@@ -96,6 +98,8 @@ public:
     TFAbout* FAbout = nullptr;
     TFSoftOptions* FSoftOptions = nullptr;
     TFParGen* FParGen = nullptr;
+    TFDefineRecNMEA2000* FDefineRecNMEA2000 = nullptr;
+    TFDefineTransNMEA2000* FDefineTransNMEA2000 = nullptr;
 
     // The dialog each step button opens, once a configuration is open. Steps whose dialog does
     // not exist yet pass the guard and open nothing.
