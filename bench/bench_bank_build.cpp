@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 
 #include "USaveBincc.h"
-#include "largest_configuration.h"
+#include "bench_documents.h"
 
 namespace {
 
@@ -42,18 +42,9 @@ std::vector<std::string> document_paths() {
             documents.File_TInfoCob};
 }
 
-void parse_documents(const std::vector<std::string>& paths, benchmark::State& state) {
-    for (const std::string& path : paths) {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result r = doc.load_file(path.c_str());
-        if (!r) state.SkipWithError(r.description());
-        benchmark::DoNotOptimize(doc.first_child());
-    }
-}
-
 void BM_Parse_Documents_Only(benchmark::State& state) {
     const std::vector<std::string> paths = document_paths();
-    for (auto _ : state) parse_documents(paths, state);
+    for (auto _ : state) fw::bench::Parse_Documents(paths, state);
 }
 BENCHMARK(BM_Parse_Documents_Only)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
@@ -67,7 +58,7 @@ void BM_Build_Against_Parse(benchmark::State& state) {
     Clock::duration parse{}, build{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        parse_documents(paths, state);
+        fw::bench::Parse_Documents(paths, state);
         const auto parsed = Clock::now();
         const fw::Result r = builder.Build_Bank(documents);
         if (!r) state.SkipWithError(r.message().c_str());

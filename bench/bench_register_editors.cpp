@@ -22,7 +22,7 @@
 
 #include "UDefineRecNMEA2000.h"
 #include "UDefineTransNMEA2000.h"
-#include "largest_configuration.h"
+#include "bench_documents.h"
 #include "ui_common.h"
 
 namespace {
@@ -64,15 +64,6 @@ struct Editor_Setup {
     std::unique_ptr<fw::Register_Map_Dialog> dialog;
 };
 
-void parse_documents(const std::vector<std::string>& paths, benchmark::State& state) {
-    for (const std::string& path : paths) {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result r = doc.load_file(path.c_str());
-        if (!r) state.SkipWithError(r.description());
-        benchmark::DoNotOptimize(doc.first_child());
-    }
-}
-
 // The figure of the goal: a parse and an opening taken turn about in each iteration, so that a
 // shared machine changing speed between two separate runs cannot tilt the ratio.
 void BM_Open_Against_Parse(benchmark::State& state, fw::Map_Direction direction) {
@@ -82,7 +73,7 @@ void BM_Open_Against_Parse(benchmark::State& state, fw::Map_Direction direction)
     int frame = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        parse_documents(paths, state);
+        fw::bench::Parse_Documents(paths, state);
         const auto parsed = Clock::now();
         setup.dialog->FormShow();
         setup.dialog->LB_NMEA2000_Frames->setCurrentRow(frame);

@@ -1,4 +1,4 @@
-#include "largest_configuration.h"
+#include "bench_documents.h"
 
 #include <filesystem>
 #include <map>
@@ -52,6 +52,15 @@ std::string Largest_Configuration(int registers) {
     doc::write_rows(at("RInfoCob.xml"), "RInfoCob", rmap);
     doc::save(tmap, at("TInfoCob.xml"));
     return written[registers] = p.string();
+}
+
+void Parse_Documents(const std::vector<std::string>& paths, benchmark::State& state) {
+    for (const std::string& path : paths) {
+        pugi::xml_document doc;
+        const pugi::xml_parse_result r = doc.load_file(path.c_str());
+        if (!r) state.SkipWithError(r.description());
+        benchmark::DoNotOptimize(doc.first_child());
+    }
 }
 
 }  // namespace fw::bench
