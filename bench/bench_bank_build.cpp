@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "USaveBincc.h"
 #include "bench_documents.h"
 

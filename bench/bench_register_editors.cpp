@@ -18,8 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <pugixml.hpp>
-
 #include "UDefineRecNMEA2000.h"
 #include "UDefineTransNMEA2000.h"
 #include "bench_documents.h"
