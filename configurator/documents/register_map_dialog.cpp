@@ -1,5 +1,7 @@
 #include "register_map_dialog.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -47,11 +49,12 @@ const QColor Green_Field(0xA8, 0xFF, 0xA8);
 constexpr int Client_Width = 629;
 constexpr int Client_Height = 496;
 constexpr int Margin = 12;
-constexpr int Column_Gap = 10;
-constexpr int List_Width = 160;
+constexpr int Column_Gap = 8;
+constexpr int Frames_Width = 196;
+constexpr int Regs_Width = 160;
 constexpr int Frames_Left = Margin;
-constexpr int Regs_Left = Frames_Left + List_Width + Column_Gap;
-constexpr int Fields_Left = Regs_Left + List_Width + Column_Gap;
+constexpr int Regs_Left = Frames_Left + Frames_Width + Column_Gap;
+constexpr int Fields_Left = Regs_Left + Regs_Width + Column_Gap;
 constexpr int Fields_Width = Client_Width - Margin - Fields_Left;
 constexpr int Label_Height = 14;
 constexpr int First_Label_Top = 74;
@@ -66,6 +69,8 @@ constexpr int Bottom_Top = Client_Height - Margin - Dialog_Button_Height;
 constexpr int Capacity_Top = Bottom_Top - Label_Height - 8;
 constexpr int Lists_Height = Capacity_Top - 8 - Lists_Top;
 constexpr int Export_Width = 100;
+
+constexpr int Item_Padding = 8;  // left and right of a list line's text
 
 // Draws a list line with its tabs expanded at a fixed distance.
 class Tab_Stop_Delegate : public QStyledItemDelegate {
@@ -89,6 +94,21 @@ public:
         painter->setFont(opt.font);
         painter->drawText(QRectF(area).adjusted(2, 0, 0, 0), text, layout);
         painter->restore();
+    }
+
+    // As wide as the line with its tabs expanded here, so the list scrolls only for lines that
+    // do not fit.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetricsF metrics(option.font);
+        qreal x = 0;
+        const QStringList parts = index.data().toString().split('\t');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0) x = (std::floor(x / tab_stop_) + 1) * tab_stop_;
+            x += metrics.horizontalAdvance(parts[i]);
+        }
+        size.setWidth(static_cast<int>(std::ceil(x)) + Item_Padding);
+        return size;
     }
 
 private:
@@ -135,22 +155,22 @@ void Register_Map_Dialog::Lay_Out() {
     L_SW_Desc = title.L_SW_Desc;
 
     // Created in the order Tab walks them.
-    L_Frame_Desc1 = label(this, Frames_Left, First_Label_Top, List_Width);
-    L_Frame_Desc2 = label(this, Frames_Left, Second_Label_Top, List_Width);
+    L_Frame_Desc1 = label(this, Frames_Left, First_Label_Top, Frames_Width);
+    L_Frame_Desc2 = label(this, Frames_Left, Second_Label_Top, Frames_Width);
     L_Frame_Desc1->setObjectName(Transmit() ? "L_J1939_Frame_Desc1" : "L_NMEA2000_Frame_Desc1");
     L_Frame_Desc2->setObjectName(Transmit() ? "L_J1939_Frame_Desc2" : "L_NMEA2000_Frame_Desc2");
     LB_NMEA2000_Frames = new QListWidget(this);
-    LB_NMEA2000_Frames->setGeometry(Frames_Left, Lists_Top, List_Width, Lists_Height);
+    LB_NMEA2000_Frames->setGeometry(Frames_Left, Lists_Top, Frames_Width, Lists_Height);
     const QFontMetricsF metrics(LB_NMEA2000_Frames->font());
     const qreal average = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0;
     const int tab_width = Transmit() ? Transmit_Tab_Width : Receive_Tab_Width;
     LB_NMEA2000_Frames->setItemDelegate(
         new Tab_Stop_Delegate(LB_NMEA2000_Frames, tab_width * average / Dialog_Units_Per_Character));
 
-    L_Mod_Reg_Desc1 = label(this, Regs_Left, First_Label_Top, List_Width);
-    L_Mod_Reg_Desc2 = label(this, Regs_Left, Second_Label_Top, List_Width);
+    L_Mod_Reg_Desc1 = label(this, Regs_Left, First_Label_Top, Regs_Width);
+    L_Mod_Reg_Desc2 = label(this, Regs_Left, Second_Label_Top, Regs_Width);
     LB_Modbus_Regs = new QListWidget(this);
-    LB_Modbus_Regs->setGeometry(Regs_Left, Lists_Top, List_Width, Lists_Height);
+    LB_Modbus_Regs->setGeometry(Regs_Left, Lists_Top, Regs_Width, Lists_Height);
 
     L_Mod_Ind_Desc1 = label(this, Fields_Left, First_Label_Top, Fields_Width);
     L_Mod_Ind_Desc2 = label(this, Fields_Left, Second_Label_Top, Fields_Width);

@@ -424,7 +424,7 @@ TEST_F(Register_Maps, RelabelledByALanguageChange) {
     lang.Apply_Language_Text("STR 800 = Definisci ricezione NMEA 2000\nSTR 812 = Crea\nSTR 821 = Nessuno\n"
                              "STR 822 = \xC2\xB6" "Byte \xC2\xB6\nSTR 823 = \xC2\xB6Registri Modbus usati: \xC2\xB6\n"
                              "STR 824 = \xC2\xB6 di \xC2\xB6\nSTR 833 = Esporta\n"
-                             "STR 913 = Falso\nSTR 914 = Vero\nSTR 912 = Invia il frame NMEA 2000 alla scrittura Modbus\n");
+                             "STR 913 = Falso\nSTR 914 = Vero\nSTR 912 = Invia il frame alla scrittura Modbus\n");
     rx->Set_Lang();
     tx->Set_Lang();
     EXPECT_EQ(rx->windowTitle().toStdString(), "Definisci ricezione NMEA 2000");
@@ -432,7 +432,7 @@ TEST_F(Register_Maps, RelabelledByALanguageChange) {
     EXPECT_EQ(rx->Btn_Export->text().toStdString(), "Esporta");
     EXPECT_EQ(shown(rx->L_Registers_Used), "Registri Modbus usati: 0 di 4096");
     EXPECT_EQ(items_of(tx->CB_SendJ1939_OnModWrite), (std::vector<std::string>{"Falso", "Vero"}));
-    EXPECT_EQ(shown(tx->L_Send_on_Write), "Invia il frame NMEA 2000 alla scrittura Modbus");
+    EXPECT_EQ(shown(tx->L_Send_on_Write), "Invia il frame alla scrittura Modbus");
     // The list words are read where they are used.
     select(rx.get(), 0);
     EXPECT_EQ(shown(rx->CB_Byte_High_Part), "Nessuno");
