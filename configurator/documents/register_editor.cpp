@@ -48,9 +48,15 @@ std::string Register_Map_Editor::Rows_Not_Shown(const Text_Of& text) const {
     const Editor_Texts& t = Texts();
     std::string notice = std::to_string(map_.skipped.size()) + text(t.Rows_Not_Shown);
     const std::string no_frame = row_numbers(map_.skipped, Skipped_Register::Reason::names_no_frame);
-    if (!no_frame.empty()) notice += "\n" + text(t.Names_No_Frame) + no_frame;
     const std::string version = row_numbers(map_.skipped, Skipped_Register::Reason::unreadable_version);
-    if (!version.empty() && t.Unreadable_Version != No_Text) notice += "\n" + text(t.Unreadable_Version) + version;
+    const auto add_reason = [&](int reason_text, const std::string& rows) {
+        if (rows.empty() || reason_text == No_Text) return;
+        notice += '\n';
+        notice += text(reason_text);
+        notice += rows;
+    };
+    add_reason(t.Names_No_Frame, no_frame);
+    add_reason(t.Unreadable_Version, version);
     return notice;
 }
 

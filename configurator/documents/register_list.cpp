@@ -151,11 +151,17 @@ Export_Format Export_Format_Of(std::string_view path) {
 
 std::string Register_List_CSV(const std::vector<Register_Line>& lines) {
     std::string out = Utf8_Byte_Order_Mark;
-    for (std::size_t c = 0; c < Columns.size(); ++c) out += (c > 0 ? "," : "") + std::string(Columns[c]);
+    for (std::size_t c = 0; c < Columns.size(); ++c) {
+        if (c > 0) out += ',';
+        out += Columns[c];
+    }
     out += Csv_Line_End;
     for (const Register_Line& l : lines) {
         const auto fields = fields_of(l);
-        for (std::size_t c = 0; c < fields.size(); ++c) out += (c > 0 ? "," : "") + csv_field(fields[c]);
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            if (c > 0) out += ',';
+            out += csv_field(fields[c]);
+        }
         out += Csv_Line_End;
     }
     return out;
@@ -176,7 +182,9 @@ std::string Register_List_HTML(const std::vector<Register_Line>& lines, const st
         out += first_transmit ? "<tr class=\"first-transmit\">" : "<tr>";
         const auto fields = fields_of(l);
         for (std::size_t c = 0; c < fields.size(); ++c) {
-            out += (numeric_column(c) ? "<td class=\"n\">" : "<td>") + html_escaped(fields[c].text) + "</td>";
+            out += numeric_column(c) ? "<td class=\"n\">" : "<td>";
+            out += html_escaped(fields[c].text);
+            out += "</td>";
         }
         out += "</tr>\n";
     }
