@@ -3,6 +3,7 @@
 # through another, from Qt's bin folder or the mingw-w64 runtime, and the plugins of the Qt modules
 # among those (the platform, style, image format and TLS plugins) in their folders.
 # Run with -DAPP_DIR=... -DQT_BIN=... -DQT_PLUGINS=... -DRUNTIME_DIRS=dir|dir -DOBJDUMP=...
+cmake_minimum_required(VERSION 3.25)  # IN_LIST and the other current rules in script mode
 string(REPLACE "|" ";" runtime_dirs "${RUNTIME_DIRS}")
 set(search_dirs "${QT_BIN}" ${runtime_dirs})
 

@@ -21,7 +21,9 @@ case "${1:-}" in
   --windows | --windows-gui)
     windows_sources="${2:?usage: setup.sh $1 SRC_DIR}"
     packages+=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)
-    [ "$1" = --windows ] || packages+=(nsis)
+    # The installer, and Wine's own Tahoma and the other fonts Windows programs expect, so that the
+    # window tests measure their texts in a Windows-like font.
+    [ "$1" = --windows ] || packages+=(nsis fonts-wine)
     ;;
 esac
 

@@ -137,10 +137,12 @@ if start_configurator "$app" "$out" +debugstr; then
   if "$wine_run" "$driver" wait "Update Device by USB" 60 >/dev/null; then
     "$wine_run" "$driver" keys "Update Device by USB" enter || fail "no keys could be typed into the update dialog"
     "$wine_run" "$driver" wait "$updater_caption" 60 >/dev/null || fail "the update dialog started no updater"
-    for _ in $(seq 1 1200); do
+    # At most two minutes, however busy the machine.
+    deadline=$((SECONDS + 120))
+    while [ $SECONDS -lt $deadline ]; do
       [ "$(stages_ok)" -eq 3 ] && break
       statuses | grep -qE ': (Device Not Found|PROTECTION|Error.*|File .* not found)$' && break
-      sleep 0.1
+      sleep 0.5
     done
     echo "updater statuses:"
     statuses | sed 's/^/  /'

@@ -5,6 +5,9 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPalette>
+#include <string>
+
+#include "debug_output.h"
 
 namespace fw::updater {
 namespace {
@@ -29,7 +32,7 @@ QLabel* bold_label(const QString& text, QWidget* parent, int x, int y, int w) {
 void set_look(QLabel* label, const char* stage, const Status_Look& look) {
     // Each change also goes to the debug output (DebugView on Windows, the terminal elsewhere) as
     // the console tool prints it, so an update can be followed without reading the window.
-    if (label->text() != QString::fromUtf8(look.text)) qInfo("%s: %s", stage, look.text);
+    if (label->text() != QString::fromUtf8(look.text)) platform::Debug_Output(std::string(stage) + ": " + look.text);
     label->setText(QString::fromUtf8(look.text));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(look.colour.r, look.colour.g, look.colour.b));
