@@ -35,20 +35,43 @@ bool folder_exists(std::string_view path) {
     return fs::is_directory(utf8_path(path), ec);
 }
 
-Expected<std::vector<std::uint8_t>> read_file(std::string_view path) {
-    std::ifstream in(utf8_path(path), std::ios::binary);
-    if (!in) {
-        return Expected<std::vector<std::uint8_t>>::fail(std::string(path) + ": cannot open for reading: " +
-                                                         std::strerror(errno));
+bool path_exists(std::string_view path) {
+    std::error_code ec;
+    return fs::exists(utf8_path(path), ec);
+}
+
+Result check_regular_file(std::string_view path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(utf8_path(path), ec);
+    if (ec || !fs::exists(status)) {
+        const std::string reason = ec ? ec.message() : std::make_error_code(std::errc::no_such_file_or_directory).message();
+        return Result::fail(std::string(path) + ": cannot open for reading: " + reason);
     }
+    if (fs::is_directory(status)) return Result::fail(std::string(path) + ": is a folder, not a file");
+    if (!fs::is_regular_file(status)) return Result::fail(std::string(path) + ": is not a regular file");
+    return Result::ok();
+}
+
+Expected<std::vector<std::uint8_t>> read_file(std::string_view path) {
+    using Bytes = Expected<std::vector<std::uint8_t>>;
+    // A folder opens like a file on some systems and then gives a size that no allocation meets.
+    if (Result kind = check_regular_file(path); !kind) return Bytes::fail(kind.message());
+    std::ifstream in(utf8_path(path), std::ios::binary);
+    if (!in) return Bytes::fail(std::string(path) + ": cannot open for reading: " + std::strerror(errno));
     // One read of the whole file: byte-wise stream iteration costs more than parsing the result.
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (size < 0) return Bytes::fail(std::string(path) + ": cannot tell the size of the file");
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::exception&) {  // bad_alloc or length_error: nothing is held yet
+        return Bytes::fail(std::string(path) + ": the file is too large to read (" + std::to_string(size) + " bytes)");
+    }
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad() || size < 0 || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
-        return Expected<std::vector<std::uint8_t>>::fail(std::string(path) + ": read failed");
+    if (in.bad() || in.gcount() != static_cast<std::streamsize>(bytes.size())) {
+        return Bytes::fail(std::string(path) + ": read failed");
     }
     return bytes;
 }

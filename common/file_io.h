@@ -20,7 +20,13 @@ std::string join_path(std::string_view folder, std::string_view name);
 
 bool file_exists(std::string_view path);
 bool folder_exists(std::string_view path);
+// Anything at all stands at the path (a file, a folder, a device).
+bool path_exists(std::string_view path);
 
+// Ok for a regular file; otherwise says what stands there instead (nothing, a folder, a device).
+Result check_regular_file(std::string_view path);
+
+// The whole of a regular file; anything else (a folder, a device) is refused with the reason.
 Expected<std::vector<std::uint8_t>> read_file(std::string_view path);
 
 // Writes to a temporary file beside the target and renames it over the target, so a failed write

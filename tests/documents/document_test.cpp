@@ -115,6 +115,15 @@ TEST_F(DocumentFiles, MissingFileIsAnEmptyDocument) {
     EXPECT_EQ(d.parameter("BaudRateCAN"), std::nullopt);
 }
 
+TEST_F(DocumentFiles, FolderInPlaceOfTheFileIsAnErrorNotAnEmptyDocument) {
+    fs::create_directory(dir_ / "RCobDef.xml");
+    const auto d = fw::doc::Document::load(path("RCobDef.xml"));
+    EXPECT_TRUE(d.exists());
+    ASSERT_FALSE(d.parsed());
+    EXPECT_NE(d.error().find(path("RCobDef.xml") + ": is a folder"), std::string::npos) << d.error();
+    EXPECT_TRUE(d.rows().empty());
+}
+
 TEST_F(DocumentFiles, FailedWriteKeepsThePreviousFile) {
     const std::string file = path("ParGen.xml");
     ASSERT_TRUE(fw::doc::write_parameters(file, "GeneralParameter", {{"A", "1"}}));

@@ -31,6 +31,12 @@ TEST(SettingsDefaults, NoFileGivesTheDefaults) {
     EXPECT_EQ(s.Web_Server, fw::Default_Web_Server);
 }
 
+TEST(SettingsDefaults, FolderInPlaceOfTheFileGivesTheDefaults) {
+    fw::test::Temp_Folder dir;
+    std::filesystem::create_directory(dir.path() / "Framewright.xml");
+    EXPECT_EQ(fw::Read_Settings(dir / "Framewright.xml"), Settings{});
+}
+
 struct Read_Case {
     const char* name;
     const char* file;
