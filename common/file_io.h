@@ -11,6 +11,10 @@
 
 namespace fw {
 
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF): only such text can
+// become a path on Windows, where paths are UTF-16.
+bool is_utf8(std::string_view text);
+
 // UTF-8 text to a path and back, the same on every platform (Windows paths are UTF-16 inside).
 std::filesystem::path utf8_path(std::string_view utf8);
 std::string path_utf8(const std::filesystem::path& path);

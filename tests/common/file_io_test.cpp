@@ -41,4 +41,27 @@ TEST(ReadFile, RefusesWhatIsNoRegularFileSayingWhereAndWhy) {
     }
 }
 
+TEST(Utf8, OnlyWellFormedTextPasses) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"ASCII", "Boat 1", true},
+        {"two, three and four bytes", "\xC3\xA8 \xE2\x82\xAC \xF0\x9F\x9A\xA2", true},
+        {"the last code point", "\xF4\x8F\xBF\xBF", true},
+        {"windows-1252 letter", "Citt\xE0", false},
+        {"lone continuation byte", "\x80", false},
+        {"cut short at the end", "a\xE2\x82", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"continuation missing in the middle", "\xF0\x9F\x9A" "a", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fw::is_utf8(c.text), c.utf8) << c.what;
+}
+
 }  // namespace
