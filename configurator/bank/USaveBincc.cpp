@@ -103,8 +103,10 @@ Result load_map_rows(pugi::xml_node parent, const std::string& path, MapTarget t
     for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling(), ++number) {
         Map_Row r(row, number, path);
         const char* index = r.find<"Index">();
-        const std::int32_t f = number_of(r.find<"NrPdo">(), -1) - 1;
-        if (f < 0 || static_cast<std::uint32_t>(f) >= target.frame_count) continue;
+        // Checked before one is taken off: the lowest number has no predecessor.
+        const std::int32_t nr_pdo = number_of(r.find<"NrPdo">(), -1);
+        if (nr_pdo <= 0 || static_cast<std::uint32_t>(nr_pdo) > target.frame_count) continue;
+        const std::int32_t f = nr_pdo - 1;
         if (index == nullptr) r.missing<"Index">();
         if (r.failed()) return r.result();
         if (used < Register_Entries_Per_Map) {
