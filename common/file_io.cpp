@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "durable_file.h"
+
 namespace fw {
 
 namespace fs = std::filesystem;
@@ -112,40 +114,67 @@ Expected<std::vector<std::uint8_t>> read_file(std::string_view path) {
 
 namespace {
 
+constexpr std::string_view Temporary_Mark = ".tmp";
+
+// <target>.tmp<stamp>-<counter>: unique, so two writes of one file never share a temporary file.
 fs::path temporary_beside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     fs::path tmp = target;
-    tmp += utf8_path(".tmp" + std::to_string(stamp) + "-" + std::to_string(counter++));
+    tmp += utf8_path(std::string(Temporary_Mark) + std::to_string(stamp) + "-" + std::to_string(counter++));
     return tmp;
+}
+
+// A name temporary_beside gives for this target.
+bool is_temporary_of(std::string_view name, std::string_view target_name) {
+    if (name.size() <= target_name.size() + Temporary_Mark.size() || !name.starts_with(target_name)) return false;
+    name.remove_prefix(target_name.size());
+    if (!name.starts_with(Temporary_Mark)) return false;
+    name.remove_prefix(Temporary_Mark.size());
+    const std::size_t dash = name.find('-');
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(name.substr(0, dash)) && digits(name.substr(dash + 1));
+}
+
+// Temporary files of this target that a write killed before its rename left behind.
+void remove_leftovers(const fs::path& target) {
+    const std::string target_name = path_utf8(target.filename());
+    fs::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (!is_temporary_of(path_utf8(it->path().filename()), target_name)) continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
+}
+
+// The platform refuses to replace a read-only file on Windows; a rename on POSIX would not look at
+// the file's own permission, so the same refusal is made here for every platform.
+bool is_read_only(const fs::path& target) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    return !ec && fs::is_regular_file(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
 }  // namespace
 
 Result write_file_atomic(std::string_view path, std::span<const std::uint8_t> bytes) {
     const fs::path target = utf8_path(path);
+    if (is_read_only(target)) return Result::fail(std::string(path) + ": cannot replace the file: it is read-only");
+    remove_leftovers(target);
     const fs::path tmp = temporary_beside(target);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return Result::fail(std::string(path) + ": cannot write: " + std::strerror(errno));
-        }
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        // Closing flushes the last buffer; a full disk may only show here.
-        out.close();
-        if (out.fail()) {
-            const std::string reason = std::strerror(errno);
-            std::error_code ignored;
-            fs::remove(tmp, ignored);
-            return Result::fail(std::string(path) + ": write failed: " + reason);
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) {
+    if (platform::Disk_Result written = platform::write_flushed(tmp, bytes); !written) {
         std::error_code ignored;
         fs::remove(tmp, ignored);
-        return Result::fail(std::string(path) + ": cannot replace the file: " + ec.message());
+        return Result::fail(std::string(path) + ": write failed: " + written.reason);
+    }
+    if (platform::Disk_Result replaced = platform::replace_flushed(tmp, target); !replaced) {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        return Result::fail(std::string(path) + ": cannot replace the file: " + replaced.reason);
     }
     return Result::ok();
 }

@@ -33,8 +33,11 @@ Result check_regular_file(std::string_view path);
 // The whole of a regular file; anything else (a folder, a device) is refused with the reason.
 Expected<std::vector<std::uint8_t>> read_file(std::string_view path);
 
-// Writes to a temporary file beside the target and renames it over the target, so a failed write
-// (full disk, no rights, crash) never leaves a half-written file; the previous file then stays.
+// Writes to a temporary file beside the target, flushes it to the disk and renames it over the
+// target, so a failed write (full disk, no rights, a crash, a power cut) never leaves a half-written
+// or empty file: the previous file then stays. A read-only target is refused, as Windows refuses
+// it. Temporary files of the same target that a killed write left behind are removed.
+// Writes of one file from two processes at once are not supported: one of them may fail.
 Result write_file_atomic(std::string_view path, std::span<const std::uint8_t> bytes);
 Result write_file_atomic(std::string_view path, std::string_view text);
 

@@ -1,8 +1,10 @@
 // Whole-file reads and crash-safe writes: what they refuse, what they keep, what they leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../support/temp_folder.h"
 #include "file_io.h"
@@ -39,6 +41,62 @@ TEST(ReadFile, RefusesWhatIsNoRegularFileSayingWhereAndWhy) {
         EXPECT_NE(read.message().find(c.reason), std::string::npos) << read.message();
         EXPECT_FALSE(fw::check_regular_file(c.path)) << c.path;
     }
+}
+
+// Names in the folder, sorted.
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(WriteFileAtomic, ReplacesTheWholeFileAndLeavesNothingElse) {
+    const Temp_Folder dir;
+    const std::string file = dir.write("ParGen.xml", "a longer previous text");
+    ASSERT_TRUE(fw::write_file_atomic(file, std::string_view("new")));
+    EXPECT_EQ(fw::test::read_bytes(file), "new");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"ParGen.xml"});
+}
+
+TEST(WriteFileAtomic, ReadOnlyFileIsRefusedAndKept) {
+    const Temp_Folder dir;
+    const std::string file = dir.write("ParGen.xml", "previous");
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const fw::Result r = fw::write_file_atomic(file, std::string_view("new"));
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.message().find(file), std::string::npos) << r.message();
+    EXPECT_NE(r.message().find("read-only"), std::string::npos) << r.message();
+    EXPECT_EQ(fw::test::read_bytes(file), "previous");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"ParGen.xml"});
+}
+
+TEST(WriteFileAtomic, RenameThatFailsLeavesNoTemporaryFile) {
+    // A folder that is not empty cannot be replaced by a file, on any system and for any user.
+    const Temp_Folder dir;
+    dir.write("bank.bin/inside", "x");
+    const std::string target = dir / "bank.bin";
+    const fw::Result r = fw::write_file_atomic(target, std::string_view("image"));
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.message().find(target + ": cannot replace the file"), std::string::npos) << r.message();
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"bank.bin"});
+    EXPECT_EQ(names_in(dir.path() / "bank.bin"), std::vector<std::string>{"inside"});
+}
+
+TEST(WriteFileAtomic, TemporaryFilesAKilledWriteLeftAreClearedByTheNextWriteOfThatFile) {
+    const Temp_Folder dir;
+    const std::string file = dir.write("RCobDef.xml", "previous");
+    for (const char* name : {"RCobDef.xml.tmp123-0", "RCobDef.xml.tmp99887766-12"}) dir.write(name, "half");
+    // Names the writer never makes stay, as do another file's leftovers.
+    for (const char* name : {"RCobDef.xml.tmp-notes", "RCobDef.xml.tmp1-", "RCobDef.xml.tmp1-2.bak", "TCobDef.xml.tmp1-2"}) {
+        dir.write(name, "kept");
+    }
+    ASSERT_TRUE(fw::write_file_atomic(file, std::string_view("new")));
+    EXPECT_EQ(fw::test::read_bytes(file), "new");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"RCobDef.xml", "RCobDef.xml.tmp-notes", "RCobDef.xml.tmp1-",
+                                                               "RCobDef.xml.tmp1-2.bak", "TCobDef.xml.tmp1-2"}));
 }
 
 TEST(Utf8, OnlyWellFormedTextPasses) {

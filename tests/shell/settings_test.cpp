@@ -166,13 +166,16 @@ TEST(SettingsWrite, ReadBackGivesTheSameValues) {
     }
 }
 
-TEST(SettingsWrite, FailureNamesTheFileAndKeepsNothingHalfWritten) {
+TEST(SettingsWrite, FailureNamesTheFileAndLeavesNothingBehind) {
+    // A folder in the file's place: the new file is written, but cannot take its place.
     fw::test::Temp_Folder dir;
-    const std::string path = dir / "gone/Framewright.xml";
+    dir.write("Framewright.xml/inside", "x");
+    const std::string path = dir / "Framewright.xml";
     const fw::Result r = fw::Save_Setting(path, Settings{});
     ASSERT_FALSE(r);
     EXPECT_NE(r.message().find(path), std::string::npos) << r.message();
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "a temporary file was left";
 }
 
 }  // namespace
