@@ -77,7 +77,8 @@ public:
     virtual void progress(int percent) = 0;  // 0..100
     // A block is being resent because the device does not answer; `retrying` false once it answers.
     virtual void retrying(const Tarm_SER::Retry_Note& note) = 0;
-    // The sequence ended on a serial error (the port is not open for the boot command).
+    // The sequence ended on a serial error: the port is not open for the boot command, or it was
+    // lost during a transfer (the device unplugged).
     virtual void error(const std::string& message) = 0;
 };
 
@@ -97,7 +98,7 @@ struct Sequence_Outcome {
     int firmware = Stage_Not_Used;
     int project = Stage_Not_Used;
     bool stopped = false;     // stopped from outside before the end
-    std::string error;        // the serial error that ended it, if any
+    std::string error;        // the serial error that ended it, if any (a lost port included)
 
     // Every requested stage ended "OK".
     bool all_ok(const Update_Request& request) const;
