@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make` builds into build/, programs in build/app/.
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure test test-windows run bench screenshots clean
+.PHONY: all setup configure test test-windows fuzz run bench screenshots clean
 
 all: configure
 	cmake --build --preset default -j $(JOBS)
@@ -21,6 +21,10 @@ test: setup
 test-windows: setup
 	JOBS=$(JOBS) bash scripts/test-windows.sh
 
+# The fuzz targets (clang, libFuzzer), each run FUZZ_SECONDS (default 60) from its seed corpus.
+fuzz:
+	JOBS=$(JOBS) bash scripts/fuzz.sh
+
 run: all
 	bash scripts/run.sh
 
@@ -34,4 +38,4 @@ bench: setup
 	bash scripts/bench.sh
 
 clean:
-	rm -rf build build-release build-windows
+	rm -rf build build-release build-windows build-fuzz

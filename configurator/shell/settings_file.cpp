@@ -50,11 +50,15 @@ pugi::xml_node first_element(const pugi::xml_document& doc) {
 }  // namespace
 
 Settings Read_Settings(const std::string& path) {
-    Settings s;
     auto bytes = read_file(path);
-    if (!bytes) return s;
+    if (!bytes) return Settings{};
+    return Parse_Settings(bytes.value());
+}
+
+Settings Parse_Settings(std::span<const std::uint8_t> bytes) {
+    Settings s;
     pugi::xml_document doc;
-    if (!doc.load_buffer(bytes->data(), bytes->size())) return s;
+    if (!doc.load_buffer(bytes.data(), bytes.size())) return s;
     const pugi::xml_node root = first_element(doc);  // its name plays no part
 
     auto read_text = [&](const Text_Value& v) {
