@@ -335,6 +335,10 @@ TEST_F(LinkTest, AnswersInPiecesAreTakenWhole) {
     };
     std::vector<std::uint8_t> block(128);
     std::iota(block.begin(), block.end(), std::uint8_t{7});
+    // A quiet pause well above the gaps between pieces, even where a sleep of 3 ms takes 15 (Windows),
+    // and time for a slow line to bring a whole answer.
+    timing.poll = 40ms;
+    timing.answer_polls = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         script = std::make_shared<Port_Script>();

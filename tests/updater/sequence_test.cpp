@@ -376,7 +376,7 @@ TEST_F(SequenceTest, LineFaults) {
     auto read_command = [](const std::string& frame) { return frame.size() == 15 && frame.substr(8, 2) == "03"; };
     const std::vector<Case> cases = {
         {"answers byte by byte, the wait ending early",
-         [this] { script->byte_by_byte = true, script->gap = 20us, script->early_wakeups = true; },
+         [this] { script->byte_by_byte = true, script->gap = 0us, script->early_wakeups = true; },
          "OK | OK | OK", false},
         {"answers split inside O.K. and inside the data",
          [this] { script->cuts = {2, 3, 130}, script->gap = 2ms, script->early_wakeups = true; },
@@ -397,6 +397,11 @@ TEST_F(SequenceTest, LineFaults) {
         {"every write fails after the identity read",
          [this] { script->writes_before_failure = 2; }, "OK | Error | Waiting...", true},
     };
+    // A quiet pause well above the gaps between pieces, even where a sleep of 2 ms takes 15 (Windows),
+    // and time for a slow line to bring a whole answer.
+    settings.link.poll = 40ms;
+    settings.link.answer_polls = 100;
+    settings.link.ok_empty_polls = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         script = std::make_shared<Port_Script>();
