@@ -1,5 +1,7 @@
 # Thin wrapper over the CMake presets. `make` builds into build/, programs in build/app/.
 JOBS ?= $(shell nproc)
+# Seconds per fuzz target in `make test`: a brief pass that keeps the CI bounded (`make fuzz` runs longer).
+TEST_FUZZ_SECONDS ?= 10
 
 .PHONY: all setup configure test test-windows fuzz run bench screenshots clean
 
@@ -16,6 +18,7 @@ test: setup
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default -j $(JOBS)
+	FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
 
 # The Windows build (mingw-w64) and its tests under Wine, with one whole update through a Wine COM port.
 test-windows: setup

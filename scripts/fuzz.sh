@@ -3,11 +3,13 @@
 # runs each for a bounded time from its seed corpus in tests/fuzz/corpus, then prints one line per
 # target: executions and findings. Exits 1 when any target found a crash, a leak or a time-out.
 #   FUZZ_SECONDS   seconds per target (default 60)
+#   FUZZ_RUNS      stop a target earlier once it has run this many inputs (default: no count)
 #   FUZZ_TARGETS   the targets to run (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${FUZZ_SECONDS:-60}
+runs=${FUZZ_RUNS:--1}
 jobs=${JOBS:-$(nproc)}
 build=$root/build-fuzz
 
@@ -30,14 +32,16 @@ for target in $targets; do
     *) limits=() ;;
   esac
   set +e
+  began=$SECONDS
   "$build/fuzz/$target" "$corpus" "$root/tests/fuzz/corpus/$target" "${limits[@]}" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/" >"$log" 2>&1
   status=$?
   set -e
+  took=$((SECONDS - began))
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   found=$(find "$findings" -type f | wc -l)
-  summary+=("$(printf '%-20s %12s executions in %4s s, %s finding(s)' "$target" "${executions:-?}" "$seconds" "$found")")
+  summary+=("$(printf '%-20s %12s executions in %4s s, %s finding(s)' "$target" "${executions:-?}" "$took" "$found")")
   if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
     failed=1
     echo "== $target: exit $status, findings in $findings (log $log)" >&2

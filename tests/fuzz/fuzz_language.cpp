@@ -8,8 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
-    fw::Language_Table table;
-    table.Load_Default_Language();
+    // One table for the whole run: a fresh copy of 1300 texts per input costs more than the reading
+    // itself, and what earlier inputs left in it is only text that a later line may replace.
+    static fw::Language_Table table = [] {
+        fw::Language_Table t;
+        t.Load_Default_Language();
+        return t;
+    }();
     table.Apply_Language_Text(fw::Decode_Language_File(bytes));
     return 0;
 }
