@@ -28,7 +28,8 @@ test-windows: setup
 fuzz:
 	JOBS=$(JOBS) bash scripts/fuzz.sh
 
-run: all
+# The same set-up as `make test` first, so that a fresh machine gets what the build needs.
+run: setup all
 	bash scripts/run.sh
 
 screenshots: configure

@@ -14,6 +14,7 @@ void add_language_commands(CLI::App& app, Action& action);   // language, langua
 void add_bank_commands(CLI::App& app, Action& action);       // build-bank, dump-bank
 void add_update_command(CLI::App& app, Action& action);      // update
 void add_pargen_command(CLI::App& app, Action& action);      // check-pargen
+void add_check_command(CLI::App& app, Action& action);       // check
 void add_simulator_command(CLI::App& app, Action& action);   // simulate-device (where pseudo-terminals exist)
 
 }  // namespace fw::console

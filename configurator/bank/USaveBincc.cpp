@@ -7,6 +7,10 @@
 
 #include "document.h"
 #include "file_io.h"
+#include "pargen.h"
+#include "reading_rules.h"
+#include "register_maps.h"
+#include "row_names.h"
 #include "row_reader.h"
 #include "text_to_int.h"
 
@@ -23,9 +27,6 @@ constexpr std::int32_t Default_TimeOut_FECA = 50;  // ms
 constexpr std::int32_t Default_Baud_Ser = 7;       // 115200 bit/s
 constexpr std::int32_t Default_Par_Ser = 0;
 constexpr std::int32_t Default_IDDev_Ser = 1;
-constexpr std::int32_t Default_Index = 100;
-constexpr std::int32_t Default_Max_Bytes = 8;
-constexpr std::int32_t Default_OnTimer_Time = 1000;  // only for a text that is not a number
 constexpr std::uint16_t Single_Frame_Bytes = 8;
 
 constexpr std::uint32_t Init_Can_Bit_Rate = 250000;
@@ -38,7 +39,6 @@ constexpr std::array<std::uint32_t, 9> Can_Bit_Rates = {10000,  20000,  50000,  
                                                         250000, 500000, 800000, 1000000};
 constexpr std::array<std::uint32_t, 8> Serial_Baud_Rates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
-constexpr std::uint32_t Pgn_Data_Page_Bit = 0x10000;
 constexpr std::uint32_t Pgn_Factor = 256;              // the PGN sits above the source address
 constexpr std::uint32_t Priority_Factor = 1u << 26;
 
@@ -56,12 +56,16 @@ std::string too_many_rows(const std::string& path, std::size_t rows, const char*
            std::to_string(limit);
 }
 
-// The attributes each kind of row is read for.
-using Rx_Row = RowReader<"DataPage", "PGN", "ID_DEV", "MultiFrame", "FastPacket", "StartByte", "NByte", "Delete",
-                         "OnRequest", "OnReq_Time">;
-using Tx_Row = RowReader<"Priority", "DP", "PGN", "ID_DEV", "Trans_Prot", "Fast_Prot", "Max_Bytes", "Add_Num_Byte",
-                         "OnRequest", "OnDataChange", "OnTimer", "OnTimer_Time">;
-using Map_Row = RowReader<"Index", "NrPdo", "PosComp", "Write_J1939">;
+// The attributes each kind of row is read for, and the builder's rules for them.
+using Rx_Row = RowReader<attr::DataPage, attr::PGN, attr::ID_DEV, attr::MultiFrame, attr::FastPacket, attr::StartByte,
+                         attr::NByte, attr::Delete, attr::OnRequest, attr::OnReq_Time>;
+using Tx_Row = RowReader<attr::Priority, attr::DP, attr::PGN, attr::ID_DEV, attr::Trans_Prot, attr::Fast_Prot,
+                         attr::Max_Bytes, attr::Add_Num_Byte, attr::OnRequest, attr::OnDataChange, attr::OnTimer,
+                         attr::OnTimer_Time>;
+using Map_Row = RowReader<attr::Index, attr::NrPdo, attr::PosComp, attr::Write_J1939>;
+constexpr const auto& Rx = RCobDef_Attributes;
+constexpr const auto& Tx = TCobDef_Attributes;
+constexpr const auto& Map = Map_Attributes;
 
 Expected<doc::Document> load_document(const std::string& path) {
     doc::Document d = doc::Document::load(path);
@@ -102,24 +106,23 @@ Result load_map_rows(pugi::xml_node parent, const std::string& path, MapTarget t
     int number = 1;
     for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling(), ++number) {
         Map_Row r(row, number, path);
-        const char* index = r.find<"Index">();
         // Checked before one is taken off: the lowest number has no predecessor.
-        const std::int32_t nr_pdo = number_of(r.find<"NrPdo">(), -1);
+        const std::int32_t nr_pdo = builder_number<Map, attr::NrPdo>(r);
         if (nr_pdo <= 0 || static_cast<std::uint32_t>(nr_pdo) > target.frame_count) continue;
         const std::int32_t f = nr_pdo - 1;
-        if (index == nullptr) r.missing<"Index">();
+        const std::int32_t index = builder_number<Map, attr::Index>(r, true);
         if (r.failed()) return r.result();
         if (used < Register_Entries_Per_Map) {
-            std::int32_t pos = number_of(r.find<"PosComp">(), 0);
+            std::int32_t pos = builder_number<Map, attr::PosComp>(r);
             if (target.version_1) pos = Convert_PosComp_V1_to_V2(pos);
             const std::uint32_t p = u32(pos);
             const std::uint32_t d = target.data_offsets[static_cast<std::size_t>(f)];
             const std::uint32_t high = p >> 16;
             const std::uint32_t low = p & 0xFFFFu;
             RegisterEntry& e = target.entries[used];
-            e.index = u16(u32(number_of(index, Default_Index)));
+            e.index = u16(u32(index));
             e.frame = u16(u32(f));
-            if (target.transmit && number_of(r.find<"Write_J1939">(), 0) == 1) e.frame |= Send_On_Write_Bit;
+            if (target.transmit && builder_number<Map, attr::Write_J1939>(r) == 1) e.frame |= Send_On_Write_Bit;
             e.high_source = high == 0 ? 0 : u16(high + d);
             e.low_source = low == 0 ? 0 : u16(low + d);
         }
@@ -142,16 +145,6 @@ BankDocuments BankDocuments::in_project(const std::string& dir_conf) {
 
 std::string bank_file_path(const std::string& dir_conf) {
     return join_path(join_path(dir_conf, Bank_Folder_Name), Bank_File_Name);
-}
-
-std::int32_t Fold_Data_Page(std::int32_t dp, std::int32_t pgn) {
-    if (dp == 1 && pgn >= 0) return static_cast<std::int32_t>(u32(pgn) | Pgn_Data_Page_Bit);
-    return pgn;
-}
-
-std::int32_t Convert_PosComp_V1_to_V2(std::int32_t st_poscomp) {
-    const std::uint32_t v = u32(st_poscomp);
-    return static_cast<std::int32_t>(((v >> 4) & 15u) * 65536u + (v & 15u));
 }
 
 BankBuilder::BankBuilder() : tables_(std::make_unique<Tables>()) {}
@@ -194,17 +187,17 @@ Result BankBuilder::Load_ParGen(const std::string& path) {
     auto is_on = [&](const char* name) { return d.parameter(name) == std::optional<std::string>("1"); };
 
     GeneralParam& g = tables_->general;
-    g.can_bit_rate = code_to_rate(number("BaudRateCAN", Default_BaudRateCAN), Can_Bit_Rates, Fallback_Can_Bit_Rate);
-    g.data_timeout = u32(number("TimeOut_Data", Default_TimeOut_Data)) * Milliseconds_Per_Second;
-    g.timeout_mod_reg = u32(number("TO_ModReg", Default_TO_ModReg));
-    if (is_on("Peer_to_Peer")) g.option_flags |= Option_Peer_To_Peer;
-    g.nmea2000_device_id = u32(number("NMEA2000_DEVICE_ID", Default_Device_Id));
-    if (is_on("Filter_FECA")) g.option_flags |= Option_Filter_Feca;
-    g.feca_time = u32(number("TimeOut_FECA", Default_TimeOut_FECA));
+    g.can_bit_rate = code_to_rate(number(par::BaudRateCAN, Default_BaudRateCAN), Can_Bit_Rates, Fallback_Can_Bit_Rate);
+    g.data_timeout = u32(number(par::TimeOut_Data, Default_TimeOut_Data)) * Milliseconds_Per_Second;
+    g.timeout_mod_reg = u32(number(par::TO_ModReg, Default_TO_ModReg));
+    if (is_on(par::Peer_to_Peer)) g.option_flags |= Option_Peer_To_Peer;
+    g.nmea2000_device_id = u32(number(par::NMEA2000_DEVICE_ID, Default_Device_Id));
+    if (is_on(par::Filter_FECA)) g.option_flags |= Option_Filter_Feca;
+    g.feca_time = u32(number(par::TimeOut_FECA, Default_TimeOut_FECA));
     g.serial_baud_rate =
-        code_to_rate(number("Baud_Ser", Default_Baud_Ser), Serial_Baud_Rates, Fallback_Serial_Baud_Rate);
-    g.serial_parity = u16(u32(number("Par_Ser", Default_Par_Ser)));
-    g.modbus_address = u32(number("IDDev_Ser", Default_IDDev_Ser));
+        code_to_rate(number(par::Baud_Ser, Default_Baud_Ser), Serial_Baud_Rates, Fallback_Serial_Baud_Rate);
+    g.serial_parity = u16(u32(number(par::Par_Ser, Default_Par_Ser)));
+    g.modbus_address = u32(number(par::IDDev_Ser, Default_IDDev_Ser));
     return Result::ok();
 }
 
@@ -224,24 +217,20 @@ Result BankBuilder::load_receive_frames(const std::string& path) {
     for (pugi::xml_node row = table->root().first_child(); row; row = row.next_sibling(), ++number) {
         Rx_Row r(row, number, path);
         RxFrameRecord& rec = tables_->rx_frames[g.rx_frame_count];
-        const std::int32_t dp = number_of(r.required<"DataPage">(), 0);
-        const std::int32_t pgn = number_of(r.required<"PGN">(), 0);
-        const std::int32_t id = number_of(r.required<"ID_DEV">(), 0);
+        const std::int32_t dp = builder_number<Rx, attr::DataPage>(r);
+        const std::int32_t pgn = builder_number<Rx, attr::PGN>(r);
+        const std::int32_t id = builder_number<Rx, attr::ID_DEV>(r);
         rec.can_id = u32(id) + Pgn_Factor * u32(Fold_Data_Page(dp, pgn));
         rec.flags = 0;
-        if (flag_of(r.required<"MultiFrame">())) rec.flags |= rx_flag::MultiFrame;
-        if (flag_of(r.required<"FastPacket">())) rec.flags |= rx_flag::FastPacket;
-        const char* start_byte = r.find<"StartByte">();
-        const char* n_byte = r.find<"NByte">();
-        if (flag_of(r.required<"Delete">())) rec.flags |= rx_flag::Delete;
-        if (flag_of(r.find<"OnRequest">())) rec.flags |= rx_flag::OnRequest;
-        rec.on_request_time = u32(number_of(r.find<"OnReq_Time">(), 0));
+        if (builder_flag<Rx, attr::MultiFrame>(r)) rec.flags |= rx_flag::MultiFrame;
+        if (builder_flag<Rx, attr::FastPacket>(r)) rec.flags |= rx_flag::FastPacket;
+        if (builder_flag<Rx, attr::Delete>(r)) rec.flags |= rx_flag::Delete;
+        if (builder_flag<Rx, attr::OnRequest>(r)) rec.flags |= rx_flag::OnRequest;
+        rec.on_request_time = u32(builder_number<Rx, attr::OnReq_Time>(r));
         if (rec.flags & (rx_flag::MultiFrame | rx_flag::FastPacket)) {
-            if (start_byte == nullptr) r.missing<"StartByte">();
-            if (n_byte == nullptr) r.missing<"NByte">();
             // An empty or zero StartByte gives 0xFFFF: the device reads it as it stands.
-            rec.start_byte = u16(u32(number_of(start_byte, 0)) - 1u);
-            rec.byte_count = u16(u32(number_of(n_byte, 0)));
+            rec.start_byte = u16(u32(builder_number<Rx, attr::StartByte>(r, true)) - 1u);
+            rec.byte_count = u16(u32(builder_number<Rx, attr::NByte>(r, true)));
         } else {
             rec.start_byte = 0;
             rec.byte_count = Single_Frame_Bytes;
@@ -265,22 +254,22 @@ Result BankBuilder::load_transmit_frames(const std::string& path) {
     for (pugi::xml_node row = table->root().first_child(); row; row = row.next_sibling(), ++number) {
         Tx_Row r(row, number, path);
         TxFrameRecord& rec = tables_->tx_frames[g.tx_frame_count];
-        const std::int32_t priority = number_of(r.required<"Priority">(), 0);
-        const std::int32_t dp = number_of(r.required<"DP">(), 0);
-        const std::int32_t pgn = number_of(r.required<"PGN">(), 0);
-        const std::int32_t id = number_of(r.required<"ID_DEV">(), 0);
+        const std::int32_t priority = builder_number<Tx, attr::Priority>(r);
+        const std::int32_t dp = builder_number<Tx, attr::DP>(r);
+        const std::int32_t pgn = builder_number<Tx, attr::PGN>(r);
+        const std::int32_t id = builder_number<Tx, attr::ID_DEV>(r);
         if (r.failed()) return r.result();
         // Added, not or-ed: out-of-range parts run into the neighbouring bits as the device expects.
         rec.can_id = u32(id) + Pgn_Factor * u32(Fold_Data_Page(dp, pgn)) + Priority_Factor * u32(priority);
         rec.flags = 0;
-        if (flag_of(r.find<"Trans_Prot">())) rec.flags |= tx_flag::Trans_Prot;
-        if (flag_of(r.find<"Fast_Prot">())) rec.flags |= tx_flag::Fast_Prot;
-        const std::int32_t max_bytes = number_of(r.find<"Max_Bytes">(), Default_Max_Bytes);
-        rec.add_num_byte = u16(u32(number_of(r.find<"Add_Num_Byte">(), 0)));
-        if (flag_of(r.find<"OnRequest">())) rec.flags |= tx_flag::OnRequest;
-        if (flag_of(r.find<"OnDataChange">())) rec.flags |= tx_flag::OnDataChange;
-        if (flag_of(r.find<"OnTimer">())) rec.flags |= tx_flag::OnTimer;
-        rec.timer_period = u32(number_of(r.find<"OnTimer_Time">(), Default_OnTimer_Time, 0));
+        if (builder_flag<Tx, attr::Trans_Prot>(r)) rec.flags |= tx_flag::Trans_Prot;
+        if (builder_flag<Tx, attr::Fast_Prot>(r)) rec.flags |= tx_flag::Fast_Prot;
+        const std::int32_t max_bytes = builder_number<Tx, attr::Max_Bytes>(r);
+        rec.add_num_byte = u16(u32(builder_number<Tx, attr::Add_Num_Byte>(r)));
+        if (builder_flag<Tx, attr::OnRequest>(r)) rec.flags |= tx_flag::OnRequest;
+        if (builder_flag<Tx, attr::OnDataChange>(r)) rec.flags |= tx_flag::OnDataChange;
+        if (builder_flag<Tx, attr::OnTimer>(r)) rec.flags |= tx_flag::OnTimer;
+        rec.timer_period = u32(builder_number<Tx, attr::OnTimer_Time>(r));
         if (!(rec.flags & tx_flag::OnTimer)) rec.timer_period = 0;
         rec.data_offset = u16(d);
         rec.data_offset_copy = rec.data_offset;
@@ -320,23 +309,12 @@ Result BankBuilder::load_transmit_map(const std::string& path) {
 
     // Old maps have no Version element and keep their rows under the root; current ones say
     // version 2 and keep them under Rows. A version that is not a positive number means no rows.
-    const pugi::xml_node version_node = d.root().child("Version");
-    const pugi::xml_attribute version_index = version_node.attribute("Index");
-    const std::int32_t version = version_index ? Text_To_Int_Def(version_index.value(), 0) : 1;
-    pugi::xml_node rows;  // none for a version of 0 or below
-    if (version == 1) {
-        rows = d.root();
-    } else if (version >= 2) {
-        const pugi::xml_node rows_node = d.root().child("Rows");
-        if (!rows_node) {
-            return Result::fail(path + ": the element \"Rows\" is missing (a version " + std::to_string(version) +
-                                " map keeps its rows there)");
-        }
-        rows = rows_node;
-    }
+    const std::int32_t version = TInfoCob_Version(d.root());
+    const auto rows = TInfoCob_Rows(d.root(), version, path);
+    if (!rows) return Result::fail(rows.message());
     std::array<std::uint16_t, Frame_Records_Per_Table> offsets{};
     for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = tables_->tx_frames[i].data_offset;
-    return load_map_rows(rows, path,
+    return load_map_rows(rows.value(), path,
                          {tables_->tx_registers, g.tx_register_count, g.tx_frame_count, offsets, true, version == 1});
 }
 

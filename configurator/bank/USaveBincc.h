@@ -10,15 +10,12 @@
 #include <string>
 
 #include "bank_layout.h"
+#include "pgn.h"
+#include "register_maps.h"
 #include "result.h"
 
 namespace fw::bank {
 
-inline constexpr const char* ParGen_File_Name = "ParGen.xml";
-inline constexpr const char* RCobDef_File_Name = "RCobDef.xml";
-inline constexpr const char* TCobDef_File_Name = "TCobDef.xml";
-inline constexpr const char* RInfoCob_File_Name = "RInfoCob.xml";
-inline constexpr const char* TInfoCob_File_Name = "TInfoCob.xml";
 inline constexpr const char* Bank_Folder_Name = "bin";
 inline constexpr const char* Bank_File_Name = "bank.bin";
 
@@ -36,10 +33,9 @@ struct BankDocuments {
 // <dir_conf>/bin/bank.bin
 std::string bank_file_path(const std::string& dir_conf);
 
-// PGN with the data page folded into bit 16 (a data page of 1 and a PGN that is not negative).
-std::int32_t Fold_Data_Page(std::int32_t dp, std::int32_t pgn);
-// Old transmit maps kept both byte choices in one byte: high choice in bits 4-7, low in bits 0-3.
-std::int32_t Convert_PosComp_V1_to_V2(std::int32_t st_poscomp);
+// The builder's steps with the document model's rules (pgn.h, register_maps.h).
+using fw::Convert_PosComp_V1_to_V2;
+using fw::Fold_Data_Page;
 
 // Holds the tables and the buffer for the life of the program and reuses them for every build;
 // each build resets them first, so nothing of an earlier build reaches a later one.

@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "document.h"
+#include "reading_rules.h"
 #include "result.h"
 #include "text_to_int.h"
 
@@ -101,9 +102,33 @@ inline std::int32_t number_of(const char* value, std::int32_t fallback, std::int
 }
 inline std::int32_t number_of(const char* value, std::int32_t fallback) { return number_of(value, fallback, fallback); }
 
-// Flags compare the whole text upper-cased, blanks included: " Y" is not set.
-inline bool flag_of(const char* value) {
-    return value != nullptr && (value[0] == 'Y' || value[0] == 'y') && value[1] == '\0';
+// The text of attribute `Name` by the builder's rule for it in the document's table `Rules`
+// (reading_rules.h): a required attribute that is missing is recorded as the row's fault, and so is
+// a conditionally required one (multi-packet, naming a frame) when `condition` holds.
+template <const auto& Rules, Attribute_Name Name, class Reader>
+const char* builder_text(Reader& r, bool condition = false) {
+    constexpr Need need = rule_of(Rules, Name.chars).builder;
+    static_assert(need != Need::not_read && need != Need::unless_transport, "the builder does not read this attribute");
+    const char* text = r.template find<Name>();
+    if (text == nullptr) {
+        if (need == Need::required || ((need == Need::multi_packet || need == Need::names_a_frame) && condition)) {
+            r.template missing<Name>();
+        }
+    }
+    return text;
+}
+
+// Its number: the rule's default when missing, the rule's fallback when not a number.
+template <const auto& Rules, Attribute_Name Name, class Reader>
+std::int32_t builder_number(Reader& r, bool condition = false) {
+    constexpr const auto& rule = rule_of(Rules, Name.chars);
+    return number_of(builder_text<Rules, Name>(r, condition), rule.builder_not_a_number, rule.builder_missing);
+}
+
+// Whether the flag is set, by the builder's flag rule.
+template <const auto& Rules, Attribute_Name Name, class Reader>
+bool builder_flag(Reader& r) {
+    return Builder_Rules::flag(builder_text<Rules, Name>(r));
 }
 
 }  // namespace fw::bank

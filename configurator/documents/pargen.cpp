@@ -48,17 +48,17 @@ const char* on_off(bool on) { return on ? "1" : "0"; }
 
 ParGen ParGen_From(const doc::Document& d) {
     ParGen p;
-    p.BaudRateCAN = list_position(d, "BaudRateCAN", BaudRateCAN_250K, BaudRateCAN_Items.size());
-    field(d, "TimeOut_Data", p.TimeOut_Data);
-    field(d, "TO_ModReg", p.TO_ModReg);
-    p.Peer_to_Peer = flag(d, "Peer_to_Peer");
-    field(d, "NMEA2000_DEVICE_ID", p.NMEA2000_DEVICE_ID);
-    p.Filter_FECA = flag(d, "Filter_FECA");
-    field(d, "TimeOut_FECA", p.TimeOut_FECA);
-    p.Serial = list_position(d, "Serial", Serial_RS232, Serial_Items.size());
-    p.Baud_Ser = list_position(d, "Baud_Ser", Baud_Ser_115200, Baud_Ser_Items.size());
-    p.Par_Ser = list_position(d, "Par_Ser", Par_Ser_None, Par_Ser_Items.size());
-    field(d, "IDDev_Ser", p.IDDev_Ser);
+    p.BaudRateCAN = list_position(d, par::BaudRateCAN, BaudRateCAN_250K, BaudRateCAN_Items.size());
+    field(d, par::TimeOut_Data, p.TimeOut_Data);
+    field(d, par::TO_ModReg, p.TO_ModReg);
+    p.Peer_to_Peer = flag(d, par::Peer_to_Peer);
+    field(d, par::NMEA2000_DEVICE_ID, p.NMEA2000_DEVICE_ID);
+    p.Filter_FECA = flag(d, par::Filter_FECA);
+    field(d, par::TimeOut_FECA, p.TimeOut_FECA);
+    p.Serial = list_position(d, par::Serial, Serial_RS232, Serial_Items.size());
+    p.Baud_Ser = list_position(d, par::Baud_Ser, Baud_Ser_115200, Baud_Ser_Items.size());
+    p.Par_Ser = list_position(d, par::Par_Ser, Par_Ser_None, Par_Ser_Items.size());
+    field(d, par::IDDev_Ser, p.IDDev_Ser);
     return p;
 }
 
@@ -70,18 +70,18 @@ Expected<ParGen> Read_ParGen(const std::string& path) {
 
 doc::Fields ParGen_Fields(const ParGen& p) {
     return {
-        {"BaudRateCAN", std::to_string(p.BaudRateCAN)},
-        {"CANType", CANType_Value},
-        {"TimeOut_Data", p.TimeOut_Data},
-        {"TO_ModReg", p.TO_ModReg},
-        {"Peer_to_Peer", on_off(p.Peer_to_Peer)},
-        {"NMEA2000_DEVICE_ID", p.NMEA2000_DEVICE_ID},
-        {"Filter_FECA", on_off(p.Filter_FECA)},
-        {"TimeOut_FECA", p.TimeOut_FECA},
-        {"Serial", std::to_string(p.Serial)},
-        {"Baud_Ser", std::to_string(p.Baud_Ser)},
-        {"Par_Ser", std::to_string(p.Par_Ser)},
-        {"IDDev_Ser", p.IDDev_Ser},
+        {par::BaudRateCAN, std::to_string(p.BaudRateCAN)},
+        {par::CANType, CANType_Value},
+        {par::TimeOut_Data, p.TimeOut_Data},
+        {par::TO_ModReg, p.TO_ModReg},
+        {par::Peer_to_Peer, on_off(p.Peer_to_Peer)},
+        {par::NMEA2000_DEVICE_ID, p.NMEA2000_DEVICE_ID},
+        {par::Filter_FECA, on_off(p.Filter_FECA)},
+        {par::TimeOut_FECA, p.TimeOut_FECA},
+        {par::Serial, std::to_string(p.Serial)},
+        {par::Baud_Ser, std::to_string(p.Baud_Ser)},
+        {par::Par_Ser, std::to_string(p.Par_Ser)},
+        {par::IDDev_Ser, p.IDDev_Ser},
     };
 }
 

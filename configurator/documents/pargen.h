@@ -13,6 +13,23 @@ namespace fw {
 inline constexpr const char* ParGen_File_Name = "ParGen.xml";
 inline constexpr const char* ParGen_Root = "GeneralParameter";
 
+// The elements of ParGen.xml, in the order they are written; the dialog, the checks and the bank
+// builder all read them by these names.
+namespace par {
+inline constexpr char BaudRateCAN[] = "BaudRateCAN";
+inline constexpr char CANType[] = "CANType";
+inline constexpr char TimeOut_Data[] = "TimeOut_Data";
+inline constexpr char TO_ModReg[] = "TO_ModReg";
+inline constexpr char Peer_to_Peer[] = "Peer_to_Peer";
+inline constexpr char NMEA2000_DEVICE_ID[] = "NMEA2000_DEVICE_ID";
+inline constexpr char Filter_FECA[] = "Filter_FECA";
+inline constexpr char TimeOut_FECA[] = "TimeOut_FECA";
+inline constexpr char Serial[] = "Serial";
+inline constexpr char Baud_Ser[] = "Baud_Ser";
+inline constexpr char Par_Ser[] = "Par_Ser";
+inline constexpr char IDDev_Ser[] = "IDDev_Ser";
+}  // namespace par
+
 // The fixed items of the lists; a list value is the zero-based position of its item.
 inline constexpr std::array<const char*, 9> BaudRateCAN_Items = {"10K", "20K", "50K", "100K", "125K",
                                                                  "250K", "500K", "800K", "1000K"};

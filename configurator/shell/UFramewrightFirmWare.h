@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 class TFParGen;
+class TFBoot;
+namespace bank {
+class BankBuilder;
+}
 
 inline constexpr int Update_First_Interval_ms = 60000;     // first version check after start
 inline constexpr int Update_Next_Interval_ms = 7200000;    // then every two hours
@@ -51,6 +56,11 @@ public:
     void Timer_UpdateTimer();
     void LL_UpdateLinkClick(const QString& Link);
     void L_VelmoraClick();
+    // Builds the bank image of the open configuration into <Dir_Conf>/bin/bank.bin and opens the
+    // update dialog. A build or a write that fails is shown, and the dialog stays shut: a device is
+    // never updated from an image older than its documents. `index` is the button's and changes
+    // nothing.
+    void Update_Device(int index);
     // Starts a program with its arguments as a list and waits for its end or the limit. The
     // windows keep painting meanwhile but take no input. A program that cannot be started is
     // reported in an error box.
@@ -96,6 +106,7 @@ public:
     TFAbout* FAbout = nullptr;
     TFSoftOptions* FSoftOptions = nullptr;
     TFParGen* FParGen = nullptr;
+    TFBoot* FBoot = nullptr;
 
     // The dialog each step button opens, once a configuration is open. Steps whose dialog does
     // not exist yet pass the guard and open nothing.
@@ -116,6 +127,8 @@ private:
 
     App_Context& ctx_;
     std::vector<Dialog_Entry> dialogs_;
+    // Lives as long as the window: its tables are large, and every build resets them.
+    std::unique_ptr<bank::BankBuilder> bank_builder_;
     bool newer_version_ = false;
 };
 

@@ -110,13 +110,13 @@ TEST(ShippedLanguages, ItalianAgreesWithAnIndependentReading) {
         EXPECT_EQ(blank_at_start(it->second), blank_at_start(english)) << "entry " << i;
         EXPECT_EQ(blank_at_end(it->second), blank_at_end(english)) << "entry " << i;
     }
-    EXPECT_EQ(italian.size(), 288u);
+    EXPECT_EQ(italian.size(), 292u);
 }
 
 // Chosen in the options dialog after another language, English must give the built-in texts.
 TEST(ShippedLanguages, EnglishFileRepeatsTheBuiltInTexts) {
     const std::map<int, std::string> english = read_shipped(shipped + "/English.lng");
-    EXPECT_EQ(english.size(), 288u);
+    EXPECT_EQ(english.size(), 292u);
     for (const auto& [index, text] : english) EXPECT_EQ(text, built_in().texts.at(static_cast<std::size_t>(index)));
     EXPECT_EQ(table_of({"language", shipped, "English"}).texts, built_in().texts);
 }

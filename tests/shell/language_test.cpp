@@ -209,12 +209,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Default texts ---------------------------------------------------------------------------
 
-TEST(DefaultLanguage, HoldsThe288TextsAndBlanksElsewhere) {
+TEST(DefaultLanguage, HoldsThe292TextsAndBlanksElsewhere) {
     const Language_Table table = defaults();
     ASSERT_EQ(table.Count(), 1300);
     // Each dialog owns one block; nothing outside the blocks holds a text by default.
     const std::vector<std::pair<int, int>> blocks = {{0, 28},    {100, 110}, {200, 207}, {300, 321}, {400, 469},
-                                                     {600, 628}, {700, 731}, {800, 822}, {900, 925}, {1200, 1237}};
+                                                     {600, 628}, {700, 731}, {800, 822}, {900, 925}, {1200, 1237},
+                                                     {1240, 1243}};
     int texts = 0;
     for (int i = 0; i < table.Count(); ++i) {
         bool in_block = false;
@@ -227,7 +228,7 @@ TEST(DefaultLanguage, HoldsThe288TextsAndBlanksElsewhere) {
             EXPECT_EQ(table[i], " ") << "entry " << i;
         }
     }
-    EXPECT_EQ(texts, 288);
+    EXPECT_EQ(texts, 292);
 }
 
 struct Default_Case {

@@ -1,0 +1,151 @@
+#include "frame_tables.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "document.h"
+#include "pgn.h"
+
+namespace fw {
+
+namespace {
+
+template <class Table>
+pugi::xml_document frame_table_document(const std::vector<typename Table::Row>& rows) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc::begin_document(doc, element::COBID);
+    for (const auto& row : rows) {
+        pugi::xml_node node = root.append_child(doc::row_element);
+        for (const auto& rule : Table::Attributes) {
+            node.append_attribute(rule.name).set_value(rule.field ? (row.*rule.field).c_str() : Data_Page_Of(row.PGN));
+        }
+    }
+    return doc;
+}
+
+const std::string& cell(const Grid_Row& cells, int column) {
+    static const std::string empty;
+    const auto c = static_cast<std::size_t>(column);
+    return c < cells.size() ? cells[c] : empty;
+}
+
+}  // namespace
+
+bool Is_Blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+template <class Table>
+Frame_Table_Read<typename Table::Row> Read_Frame_Table(const std::string& path) {
+    Frame_Table_Read<typename Table::Row> read;
+    const doc::Document d = doc::Document::load(path);
+    if (!d.parsed()) {
+        read.status = Result::fail(d.error());
+        return read;
+    }
+    for (const doc::Row& row : d.rows()) {
+        typename Table::Row values;
+        std::string data_page;
+        for (const auto& rule : Table::Attributes) {
+            std::optional<std::string> text = row.attribute(rule.name);
+            if (!text) {
+                if (rule.dialog_missing == Required) {
+                    read.status = Result::fail(row.missing_message(rule.name));
+                    return read;
+                }
+                text = rule.dialog_missing;
+            }
+            if (rule.field) {
+                values.*rule.field = std::move(*text);
+            } else {
+                data_page = std::move(*text);
+            }
+        }
+        values.PGN = check_PGN(data_page, values.PGN);
+        read.rows.push_back(std::move(values));
+    }
+    return read;
+}
+
+template <class Table>
+std::string Frame_Table_Text(const std::vector<typename Table::Row>& rows) {
+    return doc::to_text(frame_table_document<Table>(rows));
+}
+
+template <class Table>
+Result Write_Frame_Table(const std::string& path, const std::vector<typename Table::Row>& rows) {
+    return doc::save(frame_table_document<Table>(rows), path);
+}
+
+template <class Table>
+Grid_Row To_Cells(const typename Table::Row& row, int number) {
+    Grid_Row cells(static_cast<std::size_t>(Table::Columns));
+    cells[0] = std::to_string(number);
+    for (const auto& rule : Table::Attributes) {
+        if (rule.field) cells[static_cast<std::size_t>(rule.column)] = row.*rule.field;
+    }
+    return cells;
+}
+
+template <class Table>
+typename Table::Row From_Cells(const Grid_Row& cells) {
+    typename Table::Row row;
+    for (const auto& rule : Table::Attributes) {
+        if (rule.field) row.*rule.field = cell(cells, rule.column);
+    }
+    return row;
+}
+
+template <class Table>
+Grid Table_Grid(const std::vector<typename Table::Row>& rows) {
+    Grid grid(static_cast<std::size_t>(Grid_Rows), Grid_Row(static_cast<std::size_t>(Table::Columns)));
+    for (int r = 1; r < Grid_Rows; ++r) {
+        const auto i = static_cast<std::size_t>(r - 1);
+        auto& cells = grid[static_cast<std::size_t>(r)];
+        if (i < rows.size()) {
+            cells = To_Cells<Table>(rows[i], r);
+        } else {
+            cells[0] = std::to_string(r);
+        }
+    }
+    return grid;
+}
+
+template <class Table>
+std::vector<typename Table::Row> Table_Rows_Of(const Grid& grid) {
+    const Table_End end = Find_Table_End(grid, Table::End_Column);
+    std::vector<typename Table::Row> rows;
+    for (int r = 1; r < end.end_row; ++r) rows.push_back(From_Cells<Table>(grid[static_cast<std::size_t>(r)]));
+    return rows;
+}
+
+Table_End Find_Table_End(const Grid& grid, int end_column) {
+    Table_End end;
+    const int rows = static_cast<int>(grid.size());
+    while (end.end_row < rows && !Is_Blank(cell(grid[static_cast<std::size_t>(end.end_row)], end_column))) {
+        ++end.end_row;
+    }
+    for (int r = end.end_row; r < rows; ++r) {
+        const Grid_Row& cells = grid[static_cast<std::size_t>(r)];
+        const bool filled = std::any_of(cells.begin() + std::min<std::ptrdiff_t>(1, std::ssize(cells)), cells.end(),
+                                        [](const std::string& c) { return !Is_Blank(c); });
+        if (!filled) continue;
+        if (end.filled_rows_dropped == 0) end.first_dropped_row = r;
+        ++end.filled_rows_dropped;
+    }
+    return end;
+}
+
+#define FW_FRAME_TABLE(Table)                                                                              \
+    template Frame_Table_Read<Table::Row> Read_Frame_Table<Table>(const std::string&);                     \
+    template Result Write_Frame_Table<Table>(const std::string&, const std::vector<Table::Row>&);          \
+    template std::string Frame_Table_Text<Table>(const std::vector<Table::Row>&);                          \
+    template Grid_Row To_Cells<Table>(const Table::Row&, int);                                             \
+    template Table::Row From_Cells<Table>(const Grid_Row&);                                                \
+    template Grid Table_Grid<Table>(const std::vector<Table::Row>&);                                       \
+    template std::vector<Table::Row> Table_Rows_Of<Table>(const Grid&);
+FW_FRAME_TABLE(Receive_Table)
+FW_FRAME_TABLE(Transmit_Table)
+#undef FW_FRAME_TABLE
+
+}  // namespace fw
