@@ -151,7 +151,9 @@ void load_registers(Register_Map& map, const std::string& path) {
         Editor_Reader r(row, map.status);
         const auto nr_pdo = r.take(nr_pdo_rule, nr_pdo_rule.editor == Need::required);
         if (r.failed()) return;
-        const std::int32_t f = Text_To_Int_Def(*nr_pdo, nr_pdo_rule.editor_not_a_number) - 1;
+        // Checked before one is taken off: the lowest number has no predecessor.
+        const std::int32_t nr = Text_To_Int_Def(*nr_pdo, nr_pdo_rule.editor_not_a_number);
+        const std::int32_t f = nr > 0 ? nr - 1 : -1;
         if (f < 0 || static_cast<std::size_t>(f) >= frames.size()) {
             map.skipped.push_back({row.number(), *nr_pdo, row.attribute_or(attr::Index, ""),
                                    Skipped_Register::Reason::names_no_frame,
