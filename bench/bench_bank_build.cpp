@@ -13,13 +13,14 @@
 
 #include "USaveBincc.h"
 #include "document.h"
+#include "full_frame_tables.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fw::doc::Fields;
 
-constexpr int Frames = 250;
+constexpr int Frames = fw::bench::Full_Table_Frames;
 constexpr int Registers = 4096;
 // The medians of several runs are compared: a single run on a shared machine can be off by half.
 constexpr int Repetitions = 9;
@@ -37,19 +38,10 @@ const std::string& project_dir() {
                                    {"Peer_to_Peer", "0"}, {"NMEA2000_DEVICE_ID", "35"}, {"Filter_FECA", "1"},
                                    {"TimeOut_FECA", "50"}, {"Serial", "1"}, {"Baud_Ser", "7"}, {"Par_Ser", "0"},
                                    {"IDDev_Ser", "1"}});
-        std::vector<Fields> rx, tx, rmap;
-        for (int i = 0; i < Frames; ++i) {
-            const std::string pgn = std::to_string(126976 + i);
-            const std::string sa = std::to_string(i % 254);
-            rx.push_back({{"DataPage", "1"}, {"PGN", pgn}, {"ID_DEV", sa}, {"MultiFrame", "N"}, {"FastPacket", "N"},
-                          {"StartByte", "1"}, {"NByte", "8"}, {"Delete", "N"}, {"OnRequest", "N"},
-                          {"OnReq_Time", "1000"}, {"Mnemonic", "Frame " + pgn}});
-            tx.push_back({{"Priority", "6"}, {"DP", "1"}, {"PGN", pgn}, {"ID_DEV", "35"}, {"Trans_Prot", "N"},
-                          {"Fast_Prot", "N"}, {"Max_Bytes", "8"}, {"Add_Num_Byte", "0"}, {"OnRequest", "N"},
-                          {"OnDataChange", "Y"}, {"OnTimer", "Y"}, {"OnTimer_Time", "1000"}, {"Mnemonic", "Frame " + pgn}});
-        }
-        fw::doc::write_rows(at("RCobDef.xml"), "COBID", rx);
-        fw::doc::write_rows(at("TCobDef.xml"), "COBID", tx);
+        const fw::bench::Full_Frame_Tables tables = fw::bench::Make_Full_Frame_Tables();
+        fw::doc::write_rows(at("RCobDef.xml"), "COBID", tables.receive);
+        fw::doc::write_rows(at("TCobDef.xml"), "COBID", tables.transmit);
+        std::vector<Fields> rmap;
         pugi::xml_document tmap;
         pugi::xml_node rows = fw::doc::begin_document(tmap, "TInfoCob");
         rows.append_child("Version").append_attribute("Index").set_value("2");

@@ -14,6 +14,7 @@
 #include "UFramewrightFirmWare.h"
 #include "configurations.h"
 #include "file_io.h"
+#include "frame_tables.h"
 #include "qt_message_boxes.h"
 #include "settings_file.h"
 #include "ui_common.h"
@@ -25,6 +26,28 @@ namespace {
 // Sample configurations, so the main window shows one open and the open dialog has a list.
 const char* const sample_configurations[] = {"Fishing_Boat", "Harbour_Gateway", "Sailing_Yacht"};
 const char* const active_configuration = "Harbour_Gateway";
+
+// Frames of a small boat's gateway, so the frame table dialogs show filled rows.
+void write_sample_frames(const fs::path& conf) {
+    using R = fw::RCobDef_Row;
+    using T = fw::TCobDef_Row;
+    const std::vector<R> receive = {
+        {"127250", "16", "N", "N", "", "", "N", "N", "1000", "Vessel heading"},
+        {"127488", "0", "N", "N", "", "", "N", "N", "1000", "Engine rapid update"},
+        {"128267", "35", "N", "N", "", "", "N", "N", "1000", "Water depth"},
+        {"0x1F805", "3", "N", "Y", "1", "43", "N", "N", "1000", "GNSS position data"},
+        {"130306", "105", "N", "N", "", "", "Y", "Y", "2500", "Wind data"},
+        {"127505", "8", "N", "N", "", "", "N", "N", "1000", "Fluid level"},
+    };
+    const std::vector<T> transmit = {
+        {"3", "126992", "35", "N", "N", "", "", "N", "N", "Y", "1000", "System time"},
+        {"2", "127508", "35", "N", "N", "", "", "Y", "Y", "N", "1000", "Battery status"},
+        {"6", "0x1F513", "35", "N", "Y", "24", "100", "N", "Y", "Y", "500", "Small craft status"},
+        {"3", "130312", "35", "N", "N", "", "", "N", "N", "Y", "2000", "Temperature"},
+    };
+    fw::Write_Frame_Table<fw::Receive_Table>(fw::path_utf8(conf / fw::RCobDef_File_Name), receive);
+    fw::Write_Frame_Table<fw::Transmit_Table>(fw::path_utf8(conf / fw::TCobDef_File_Name), transmit);
+}
 
 void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -49,6 +72,7 @@ bool shoot_language(const std::string& language, const fs::path& language_dir, c
         fs::copy(language_dir, app / "LANGUAGE", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     }
     for (const char* name : sample_configurations) fw::Create_Configuration(fw::path_utf8(app / "PROJECTS"), name);
+    write_sample_frames(app / "PROJECTS" / active_configuration);
     fw::Settings settings;
     settings.Language_Name = language;
     settings.Conf_Name = active_configuration;

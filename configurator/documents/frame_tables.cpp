@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "document.h"
 #include "pgn.h"
@@ -119,6 +120,17 @@ std::vector<typename Table::Row> Table_Rows_Of(const Grid& grid) {
     return rows;
 }
 
+template <class Table>
+Table_Grid_Read Read_Table_Grid(const std::string& path) {
+    Frame_Table_Read<typename Table::Row> read = Read_Frame_Table<Table>(path);
+    return {Table_Grid<Table>(read.rows), static_cast<int>(read.rows.size()), std::move(read.status)};
+}
+
+template <class Table>
+Result Write_Table_Grid(const std::string& path, const Grid& grid) {
+    return Write_Frame_Table<Table>(path, Table_Rows_Of<Table>(grid));
+}
+
 Table_End Find_Table_End(const Grid& grid, int end_column) {
     Table_End end;
     const int rows = static_cast<int>(grid.size());
@@ -143,7 +155,9 @@ Table_End Find_Table_End(const Grid& grid, int end_column) {
     template Grid_Row To_Cells<Table>(const Table::Row&, int);                                             \
     template Table::Row From_Cells<Table>(const Grid_Row&);                                                \
     template Grid Table_Grid<Table>(const std::vector<Table::Row>&);                                       \
-    template std::vector<Table::Row> Table_Rows_Of<Table>(const Grid&);
+    template std::vector<Table::Row> Table_Rows_Of<Table>(const Grid&);                                    \
+    template Table_Grid_Read Read_Table_Grid<Table>(const std::string&);                                   \
+    template Result Write_Table_Grid<Table>(const std::string&, const Grid&);
 FW_FRAME_TABLE(Receive_Table)
 FW_FRAME_TABLE(Transmit_Table)
 #undef FW_FRAME_TABLE

@@ -17,6 +17,8 @@
 #include "UNew_Project.h"
 #include "UOpenConf.h"
 #include "UParGen.h"
+#include "UReceive_NMEA2000_Frame.h"
+#include "UTransmit_NMEA2000_Frame.h"
 #include "USoftOptions.h"
 #include "file_io.h"
 #include "settings_file.h"
@@ -106,10 +108,14 @@ void TFFramewrightFirmWare::Create_Dialogs() {
     FAbout = Create_Dialog<TFAbout>();
     FSoftOptions = Create_Dialog<TFSoftOptions>();
     FParGen = Create_Dialog<TFParGen>();
+    FReceive_NMEA2000_Frame = Create_Dialog<TFReceive_NMEA2000_Frame>();
+    FTransmit_NMEA2000_Frame = Create_Dialog<TFTransmit_NMEA2000_Frame>();
 
     Check_Version = [this] { return FSoftOptions->Check_Version(); };
     // The main window does nothing with a step dialog's result: each saves its own document.
     Step_Actions[Btn_Prm_Gen] = [this] { FParGen->exec(); };
+    Step_Actions[Btn_Receive_NMEA] = [this] { FReceive_NMEA2000_Frame->exec(); };
+    Step_Actions[Btn_Transmit_NMEA] = [this] { FTransmit_NMEA2000_Frame->exec(); };
 }
 
 void TFFramewrightFirmWare::Lay_Out() {

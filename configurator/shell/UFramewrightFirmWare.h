@@ -27,6 +27,8 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 class TFParGen;
+class TFReceive_NMEA2000_Frame;
+class TFTransmit_NMEA2000_Frame;
 
 inline constexpr int Update_First_Interval_ms = 60000;     // first version check after start
 inline constexpr int Update_Next_Interval_ms = 7200000;    // then every two hours
@@ -96,6 +98,8 @@ public:
     TFAbout* FAbout = nullptr;
     TFSoftOptions* FSoftOptions = nullptr;
     TFParGen* FParGen = nullptr;
+    TFReceive_NMEA2000_Frame* FReceive_NMEA2000_Frame = nullptr;
+    TFTransmit_NMEA2000_Frame* FTransmit_NMEA2000_Frame = nullptr;
 
     // The dialog each step button opens, once a configuration is open. Steps whose dialog does
     // not exist yet pass the guard and open nothing.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,11 @@ std::map<int, std::string> read_shipped(const std::string& path) {
     return texts;
 }
 
+// Entries of the table that hold an English text (the others hold one blank).
+std::size_t texts_with_english(const std::vector<std::string>& texts) {
+    return static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t != " "; }));
+}
+
 bool blank_at_start(const std::string& s) { return !s.empty() && s.front() == ' '; }
 bool blank_at_end(const std::string& s) { return !s.empty() && s.back() == ' '; }
 
@@ -110,13 +116,13 @@ TEST(ShippedLanguages, ItalianAgreesWithAnIndependentReading) {
         EXPECT_EQ(blank_at_start(it->second), blank_at_start(english)) << "entry " << i;
         EXPECT_EQ(blank_at_end(it->second), blank_at_end(english)) << "entry " << i;
     }
-    EXPECT_EQ(italian.size(), 288u);
+    EXPECT_EQ(italian.size(), texts_with_english(built_in().texts));
 }
 
 // Chosen in the options dialog after another language, English must give the built-in texts.
 TEST(ShippedLanguages, EnglishFileRepeatsTheBuiltInTexts) {
     const std::map<int, std::string> english = read_shipped(shipped + "/English.lng");
-    EXPECT_EQ(english.size(), 288u);
+    EXPECT_EQ(english.size(), texts_with_english(built_in().texts));
     for (const auto& [index, text] : english) EXPECT_EQ(text, built_in().texts.at(static_cast<std::size_t>(index)));
     EXPECT_EQ(table_of({"language", shipped, "English"}).texts, built_in().texts);
 }
