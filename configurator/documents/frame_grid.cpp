@@ -62,7 +62,8 @@ bool Frame_Grid_Model::setData(const QModelIndex& index, const QVariant& value, 
     if (kind == Cell_Kind::text && role == Qt::EditRole) {
         cell = from_qt(value.toString());
     } else if (kind == Cell_Kind::check && role == Qt::CheckStateRole) {
-        cell = value.toInt() == Qt::Checked ? "Y" : "N";
+        // One character assigned, not a literal: GCC 12 at -O3 warns falsely on the literal's copy.
+        cell.assign(1, value.toInt() == Qt::Checked ? 'Y' : 'N');
     } else {
         return false;
     }
@@ -175,11 +176,10 @@ void Frame_Grid_View::Clear_Selected_Text() {
 void Frame_Grid_View::Go_Home() {
     for (int c = 0; c < model_->shape().columns(); ++c) {
         if (model_->shape().editable(c)) {
-            setCurrentIndex(model_->index(0, c));
+            setCurrentIndex(model_->index(0, c));  // scrolls there too
             break;
         }
     }
-    scrollToTop();
 }
 
 void Frame_Grid_View::Move_Down() {

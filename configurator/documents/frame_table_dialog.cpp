@@ -135,11 +135,11 @@ void Frame_Table_Dialog::showEvent(QShowEvent* event) {
 
 void Frame_Table_Dialog::FormShow() {
     Table_Grid_Read read = spec_.read(ctx_.comon.*spec_.table_file);
+    read.grid[0] = std::move(Cells[0]);  // the headers Set_Lang put there
     Cells = std::move(read.grid);
     Rows_In_File = read.rows_in_file;
     Origins = Row_Origins(Rows_In_File);
-    Set_Lang();  // puts the headers back into row 0
-    model_->Reset();
+    model_->Reset();  // and the counters with it
     sga->Go_Home();
     sga->setFocus();
     // The grid shows what was read before a fault; OK would write just that.
@@ -182,19 +182,23 @@ std::optional<Register_Map> Frame_Table_Dialog::Registers_Following(int table_ro
     if (!moves.removed.empty()) {
         // Grouped by frame: "PGN 127250: 40, 41; PGN 130306: 7".
         std::map<int, std::pair<std::string, std::string>> by_frame;
+        // Appended piece by piece: GCC 12 at -O3 warns falsely on a literal joined to a string.
         for (const Register_Moves::Removed& r : moves.removed) {
             auto& [pgn, indexes] = by_frame[r.frame];
             pgn = r.PGN;
-            indexes += (indexes.empty() ? "" : ", ") + r.Ind_Mod;
+            if (!indexes.empty()) indexes.append(", ");
+            indexes.append(r.Ind_Mod);
         }
-        std::string list;
-        const std::string pgn_word = text(spec_.headers[static_cast<std::size_t>(spec_.pgn_column)]);
+        const std::string& pgn_word = text(spec_.headers[static_cast<std::size_t>(spec_.pgn_column)]);
+        question.append("\n").append(added(added_text::Registers_Removed));
+        bool first = true;
         for (const auto& [frame, names] : by_frame) {
-            list += (list.empty() ? "" : "; ") + pgn_word + " " + names.first + ": " + names.second;
+            if (!first) question.append("; ");
+            first = false;
+            question.append(pgn_word).append(" ").append(names.first).append(": ").append(names.second);
         }
-        question += "\n" + added(added_text::Registers_Removed) + list;
     }
-    question += "\n" + added(added_text::Keep_Registers);
+    question.append("\n").append(added(added_text::Keep_Registers));
     if (!ctx_.boxes.Question(question)) return std::nullopt;
     return std::move(moves.renumbered);
 }
