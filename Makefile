@@ -21,7 +21,8 @@ test: setup
 test-windows: setup
 	JOBS=$(JOBS) bash scripts/test-windows.sh
 
-run: all
+# The same set-up as `make test` first, so that a fresh machine gets what the build needs.
+run: setup all
 	bash scripts/run.sh
 
 screenshots: configure

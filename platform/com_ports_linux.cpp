@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -75,12 +76,20 @@ std::vector<Com_Port> Find_COM_Ports(const Device_Folders& folders) {
         const std::string name = entry.path().filename().string();
         const bool usb = starts_with_digits_after(name, "ttyUSB") || starts_with_digits_after(name, "ttyACM");
         if (usb || (starts_with_digits_after(name, "ttyS") && has_real_uart(folders, name)))
-            ports.push_back({name, folders.dev + "/" + name});
+            ports.push_back(Named_Port(folders.dev + "/" + name));
     }
     std::sort(ports.begin(), ports.end(), [](const Com_Port& a, const Com_Port& b) { return natural_less(a.name, b.name); });
     return ports;
 }
 
-std::vector<Com_Port> Find_COM_Ports() { return Find_COM_Ports(Device_Folders{}); }
+const char Path_List_Separator = ':';
+
+// The device path is what the user sees: Linux has no shorter name that opens the port.
+Com_Port Named_Port(std::string_view text) { return {std::string(text), std::string(text)}; }
+
+std::vector<Com_Port> Find_COM_Ports() {
+    const char* named = std::getenv(Ports_Variable);
+    return With_Named_Ports(named ? named : "", Find_COM_Ports(Device_Folders{}));
+}
 
 }  // namespace fw::platform

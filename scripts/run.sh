@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Starts the configurator from the application folder of the build tree. Where no USB serial device
-# is plugged in, a simulated device stands in (once the console tool offers it) and is stopped when
-# the configurator ends.
+# Starts the configurator from the application folder of the build tree, beside a simulated device
+# whose port the update dialog lists first (through FRAMEWRIGHT_PORTS), so that a configuration can
+# be written into a device without hardware. Where MASTER holds no firmware image and no USB serial
+# device is plugged in, the demonstration image of the build stands in for the time of the run.
 set -euo pipefail
-app="$(cd "$(dirname "$0")/.." && pwd)/build/app"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+app="$root/build/app"
 exe="$app/Framewright_NMEA2000_Modbus_Slave"
 tool="$app/framewright"
+demo="$root/build/demo/sim38104.sim"
+firmware="$app/MASTER/sim38104.sim"
 if [ ! -x "$exe" ]; then
   echo "The configurator window is not built yet; the console tool is at $app/framewright" >&2
   exit 1
@@ -15,21 +19,51 @@ fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 simulator_pid=""
-stop_simulator() {
+demo_placed=""
+finish() {
   if [ -n "$simulator_pid" ]; then
     kill "$simulator_pid" 2>/dev/null || true
     wait "$simulator_pid" 2>/dev/null || true
   fi
+  # The demonstration image goes with the run, unless someone replaced it meanwhile: left in MASTER
+  # it would be written into the next device, real or not.
+  if [ -n "$demo_placed" ] && cmp -s "$demo" "$firmware"; then
+    rm -f "$firmware"
+  fi
 }
+trap finish EXIT
 
 shopt -s nullglob
 hardware=(/dev/ttyUSB* /dev/ttyACM*)
-if [ ${#hardware[@]} -eq 0 ] && [ -x "$tool" ] && "$tool" simulate-device --help >/dev/null 2>&1; then
-  link="$app/simulated-device"
-  "$tool" simulate-device --link "$link" >"$app/simulated-device.log" 2>&1 &
-  simulator_pid=$!
-  trap stop_simulator EXIT
-  echo "No USB serial device found: a simulated device answers at $link (log: $app/simulated-device.log)"
+
+link="$app/simulated-device"
+log="$app/simulated-device.log"
+memory="$app/simulated-device-memory"
+"$tool" simulate-device --link "$link" --dump "$memory" >"$log" 2>&1 &
+simulator_pid=$!
+for _ in $(seq 1 100); do
+  [ -e "$link" ] && break
+  kill -0 "$simulator_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -e "$link" ]; then
+  export FRAMEWRIGHT_PORTS="$link${FRAMEWRIGHT_PORTS:+:$FRAMEWRIGHT_PORTS}"
+  echo "Simulated device: $link (listed first in the update dialog; log: $log)"
+else
+  echo "The simulated device did not start; see $log" >&2
+  simulator_pid=""
+fi
+
+if [ ! -e "$firmware" ] && [ -f "$demo" ]; then
+  if [ ${#hardware[@]} -eq 0 ]; then
+    mkdir -p "$app/MASTER"
+    cp "$demo" "$firmware"
+    demo_placed=1
+    echo "Firmware image: the demonstration image, in $firmware until the configurator ends"
+  else
+    echo "A serial device is plugged in (${hardware[*]}): no demonstration image is put into MASTER;" \
+         "put the device's firmware image there as sim38104.sim" >&2
+  fi
 fi
 
 "$exe" "$@"

@@ -1,17 +1,28 @@
 // fw_screenshots OUT_DIR [LANGUAGE_DIR]: shows the configurator's main window and every dialog it
 // creates, in English and in each language file of LANGUAGE_DIR, and saves each as a PNG in
-// OUT_DIR/<language>/<form>.png. Run it on a real display (make screenshots uses Xvfb).
+// OUT_DIR/<language>/<form>.png; then the steps of a first update, as the README walks through
+// them, in OUT_DIR/walkthrough/. Run it on a real display (make screenshots uses Xvfb).
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
+#include "UBoot.h"
 #include "UFramewrightFirmWare.h"
+#include "UNew_Project.h"
+#include "UParGen.h"
+#include "Unit1.h"
 #include "configurations.h"
 #include "file_io.h"
 #include "frame_tables.h"
@@ -63,48 +74,133 @@ bool save(QWidget* w, const fs::path& file) {
     return true;
 }
 
-bool shoot_language(const std::string& language, const fs::path& language_dir, const fs::path& out_dir) {
-    const fs::path app = fs::temp_directory_path() / ("fw_screenshots_" + std::to_string(QCoreApplication::applicationPid()));
-    fs::remove_all(app);
-    fs::create_directories(app / "LANGUAGE");
-    fs::create_directories(app / "PROJECTS");
-    if (!language_dir.empty() && fs::is_directory(language_dir)) {
-        fs::copy(language_dir, app / "LANGUAGE", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+// The port `make run` lists first, the simulated device's link in the build's application folder,
+// as it reads in a clone in an installer's home folder (the pictures go into the README).
+fw::platform::Com_Port simulated_port() {
+    return fw::platform::Named_Port("/home/installer/framewright/build/app/simulated-device");
+}
+
+// A temporary application folder holding the shipped language files; gone at the end.
+struct App_Folder {
+    App_Folder(const std::string& name, const fs::path& language_dir)
+        : path(fs::temp_directory_path() / (name + "_" + std::to_string(QCoreApplication::applicationPid()))) {
+        fs::remove_all(path);
+        fs::create_directories(path / "LANGUAGE");
+        fs::create_directories(path / "PROJECTS");
+        if (!language_dir.empty() && fs::is_directory(language_dir)) {
+            fs::copy(language_dir, path / "LANGUAGE", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        }
     }
-    for (const char* name : sample_configurations) fw::Create_Configuration(fw::path_utf8(app / "PROJECTS"), name);
-    write_sample_frames(app / "PROJECTS" / active_configuration);
+    ~App_Folder() { fs::remove_all(path); }
+    App_Folder(const App_Folder&) = delete;
+    App_Folder& operator=(const App_Folder&) = delete;
+
+    fs::path path;
+};
+
+// The configurator started in an application folder, its update dialog listing the simulated device.
+struct Configurator {
+    explicit Configurator(const fs::path& app) : window(ctx, fw::path_utf8(app)) {
+        window.FBoot->Find_COM_Ports = [] { return std::vector<fw::platform::Com_Port>{simulated_port()}; };
+    }
+
+    fw::Comon comon;
+    fw::Language_Table lang;
+    fw::Qt_Message_Boxes boxes;
+    fw::App_Context ctx{comon, lang, boxes, {}};
+    fw::TFFramewrightFirmWare window;
+};
+
+// Runs `act` inside the modal loop of the dialog that the next call opens, once it is shown.
+void once_open(QDialog* dialog, std::function<void()> act) { QTimer::singleShot(0, dialog, std::move(act)); }
+
+// The updater's window as it ends a whole update with read-back: every stage "OK".
+bool shoot_updater(const fs::path& file) {
+    struct No_Boxes final : fw::updater::Message_Box {
+        void error(QWidget*, const QString&) override {}
+    } boxes;
+    fw::updater::TFUpdate updater({QString::fromStdString(simulated_port().device), "FW", "FR", "PW", "PR", "sim38104.sim", "bank.bin"},
+                                  fw::updater::Sequence_Settings{}, boxes);
+    updater.T_Avvio_Auto->stop();  // the picture only: no device is reached
+    updater.Show_Status(fw::updater::Init_OK, fw::updater::Stage_OK, fw::updater::Stage_OK);
+    updater.GPB->setValue(100);
+    updater.show();
+    const bool ok = save(&updater, file);
+    updater.close();
+    return ok;
+}
+
+// A newcomer's first update, step by step: a new configuration, its communication settings, the
+// update dialog with the simulated device, the updater's window, and the dialog afterwards.
+bool shoot_walkthrough(const fs::path& language_dir, const fs::path& out_dir) {
+    const App_Folder app("fw_walkthrough", language_dir);
+    fs::create_directories(out_dir);
+    bool ok = true;
+    Configurator configurator(app.path);
+    fw::TFFramewrightFirmWare& w = configurator.window;
+    w.show();
+    ok = save(&w, out_dir / "1-start.png") && ok;
+
+    once_open(w.FNew_Project, [&] {
+        w.FNew_Project->E_New_Proj->setText("Harbour_Gateway");
+        ok = save(w.FNew_Project, out_dir / "2-new-configuration.png") && ok;
+        w.FNew_Project->Btn_OK->click();
+    });
+    w.Btn_New->click();
+
+    once_open(w.FParGen, [&] {
+        ok = save(w.FParGen, out_dir / "3-communication.png") && ok;
+        w.FParGen->Btn_OK->click();
+    });
+    w.Btn_Prm_Gen->click();
+    ok = save(&w, out_dir / "4-configuration-open.png") && ok;
+
+    w.FBoot->Start_Program = [&](const std::string&, const std::vector<std::string>&) {
+        ok = shoot_updater(out_dir / "6-updater.png") && ok;
+        return fw::platform::Process_Outcome{true, true, 0, {}};
+    };
+    once_open(w.FBoot, [&] {
+        w.FBoot->CB_Update_Option_Read_Back->setChecked(true);
+        ok = save(w.FBoot, out_dir / "5-update-dialog.png") && ok;
+        w.FBoot->Btn_Update->click();
+        ok = save(w.FBoot, out_dir / "7-update-done.png") && ok;
+        w.FBoot->Btn_Cancel->click();
+    });
+    w.Btn_CreateBin2->click();
+    w.hide();
+    return ok;
+}
+
+bool shoot_language(const std::string& language, const fs::path& language_dir, const fs::path& out_dir) {
+    const App_Folder app("fw_screenshots", language_dir);
+    for (const char* name : sample_configurations) fw::Create_Configuration(fw::path_utf8(app.path / "PROJECTS"), name);
+    write_sample_frames(app.path / "PROJECTS" / active_configuration);
     fw::Settings settings;
     settings.Language_Name = language;
     settings.Conf_Name = active_configuration;
-    fw::Save_Setting(fw::path_utf8(app / fw::Settings_File_Name), settings);
+    fw::Save_Setting(fw::path_utf8(app.path / fw::Settings_File_Name), settings);
 
     bool ok = true;
-    {
-        fw::Comon comon;
-        fw::Language_Table lang;
-        fw::Qt_Message_Boxes boxes;
-        fw::App_Context ctx{comon, lang, boxes, {}};
-        fw::TFFramewrightFirmWare main_window(ctx, fw::path_utf8(app));
-        const fs::path dir = out_dir / language;
-        fs::create_directories(dir);
+    Configurator configurator(app.path);
+    fw::TFFramewrightFirmWare& main_window = configurator.window;
+    const fs::path dir = out_dir / language;
+    fs::create_directories(dir);
 
-        // The update notice holds the window's longest text: show it, so clipping shows too.
-        main_window.Check_Version = [] { return true; };
-        main_window.Timer_UpdateTimer();
-        main_window.Timer_Update->stop();
-        main_window.show();
-        ok = save(&main_window, dir / "TFFramewrightFirmWare.png") && ok;
+    // The update notice holds the window's longest text: show it, so clipping shows too.
+    main_window.Check_Version = [] { return true; };
+    main_window.Timer_UpdateTimer();
+    main_window.Timer_Update->stop();
+    main_window.show();
+    ok = save(&main_window, dir / "TFFramewrightFirmWare.png") && ok;
 
-        for (const auto& entry : main_window.Dialogs()) {
-            QDialog* d = entry.dialog;
-            d->setWindowModality(Qt::NonModal);
-            d->show();
-            ok = save(d, dir / (d->objectName().toStdString() + ".png")) && ok;
-            d->hide();
-        }
-        main_window.hide();
+    for (const auto& entry : main_window.Dialogs()) {
+        QDialog* d = entry.dialog;
+        d->setWindowModality(Qt::NonModal);
+        d->show();
+        ok = save(d, dir / (d->objectName().toStdString() + ".png")) && ok;
+        d->hide();
     }
-    fs::remove_all(app);
+    main_window.hide();
     return ok;
 }
 
@@ -131,5 +227,6 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (const std::string& language : languages) ok = shoot_language(language, language_dir, out_dir) && ok;
+    ok = shoot_walkthrough(language_dir, out_dir / "walkthrough") && ok;
     return ok ? 0 : 1;
 }

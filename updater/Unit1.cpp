@@ -145,7 +145,7 @@ void TFUpdate::T_Avvio_AutoTimer() {
     T_Avvio_Auto->stop();
     sequence_ = std::thread([this, token = stop_.get_token()] {
         Window_Sink sink(this, boxes_);
-        Auto_Update(request, settings_, sink, token);
+        outcome_ = Auto_Update(request, settings_, sink, token);
         sequence_done_.store(true);
     });
 }
@@ -154,6 +154,13 @@ void TFUpdate::stop_sequence() {
     T_Avvio_Auto->stop();
     stop_.request_stop();
     if (sequence_.joinable()) sequence_.join();
+}
+
+int TFUpdate::finish() {
+    stop_sequence();
+    if (request.PCount == 0) return 0;
+    if (ends_at_once_ || !sequence_done_.load()) return 1;
+    return outcome_.all_ok(request) ? 0 : 1;
 }
 
 void TFUpdate::closeEvent(QCloseEvent* event) {

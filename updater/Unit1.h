@@ -40,6 +40,10 @@ public:
     bool ends_at_once() const { return ends_at_once_; }
     // The sequence has run to its end (or was stopped).
     bool sequence_done() const { return sequence_done_.load(); }
+    // Stops the sequence if it still runs, then gives the program's exit code: 0 when every
+    // requested stage ended "OK" (or nothing was asked of the idle window), 1 otherwise, also when
+    // nothing was requested, the sequence was stopped or never started.
+    int finish();
 
     void Show_Status(int init, int firmware, int project);
 
@@ -69,6 +73,7 @@ private:
     std::stop_source stop_;
     std::thread sequence_;
     std::atomic<bool> sequence_done_{false};
+    Sequence_Outcome outcome_;  // written by the sequence's thread before sequence_done_
 };
 
 }  // namespace fw::updater

@@ -266,11 +266,16 @@ int Tarm_SER::reset_scheda() {
 void Tarm_SER::init_SER() {
     std::lock_guard lock(port_mutex_);
     Comm1 = make_port_ ? make_port_() : nullptr;
-    if (Comm1 && Comm1->open(Com_Port)) {
+    using fw::platform::Port_Result;
+    const Port_Result opened =
+        Comm1 ? Comm1->open(Com_Port) : Port_Result::fail(fw::platform::Port_Status::caller_error, "no serial port");
+    if (opened) {
         res_connessione_.store(1, std::memory_order_release);
         // A pseudo-terminal has no DTR line; that is no reason to give up the port.
         (void)Comm1->raise_dtr();
     } else {
+        // Kept for the boot command's error: the user learns why (no rights, taken by another program).
+        open_error_ = opened.message;
         res_connessione_.store(0, std::memory_order_release);
     }
 }
@@ -500,7 +505,8 @@ fw::Result Tarm_SER::Go_To_Boot(const std::function<void()>& between_waits) {
     {
         std::lock_guard lock(port_mutex_);
         if (!Comm1 || !Comm1->is_open()) {
-            return fw::Result::fail("cannot send the boot command: port " + Com_Port + " is not open");
+            return fw::Result::fail("cannot send the boot command: port " + Com_Port + " is not open" +
+                                    (open_error_.empty() ? std::string() : " (" + open_error_ + ")"));
         }
         Comm1->purge();
         const auto r = Comm1->write(std::span(reinterpret_cast<const std::uint8_t*>(Boot_Command.data()), Boot_Command.size()));

@@ -160,6 +160,7 @@ private:
     Link_Timing timing_;
     std::unique_ptr<fw::platform::Serial_Transport> Comm1;
     std::mutex port_mutex_;  // the worker and Go_To_Boot both use the port
+    std::string open_error_;  // why the first open failed; guarded by port_mutex_
 
     std::array<std::uint8_t, Frame_Buffer_Size> Buff_Ser{};
     std::array<std::uint8_t, 129> buf_rd{};

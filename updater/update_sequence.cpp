@@ -86,6 +86,7 @@ Status_Look stage_status(int code) {
 Status_Look firm_status(int code) {
     switch (code) {
     case 7: return {"File Firmware not found", Red};
+    case 10: return {"File Firmware too large", Red};
     case 8: return {"PROTECTION", Red};
     default: return stage_status(code);
     }
@@ -96,6 +97,7 @@ Status_Look proj_status(int code) {
     case 7: return {"File Project not found", Red};
     case 8: return {"Erase Memory", Yellow};
     case 9: return {"PROTECTION", Red};
+    case 10: return {"File Project wrong size", Red};
     default: return stage_status(code);
     }
 }
@@ -164,6 +166,7 @@ public:
 
     Sequence_Outcome run() {
         show();
+        if (!files_fit()) return out_;
         Tarm_SER link(request_.Com_Port, settings_.make_port, settings_.link);
         // Stopping the sequence stops the worker after the frame in flight and closes the port.
         std::stop_callback on_stop(stop_, [&link] { link.stop(); });
@@ -217,6 +220,37 @@ private:
         return out_;
     }
 
+    // Refuses, before the port is even opened, a file that its memory section cannot take: the link
+    // writes whatever length it is given. A missing file is left to its stage.
+    bool files_fit() {
+        std::string why;
+        const auto refuse = [&why](int& code, const std::string& reason) {
+            code = Stage_Wrong_Size;
+            why += (why.empty() ? "" : "\n") + reason;
+        };
+        if (request_.PFirm && fw::file_exists(request_.Firm_File)) {
+            const auto size = file_size(request_.Firm_File);
+            if (size > Firmware_Section_Size) {
+                refuse(out_.firmware, "The firmware image " + request_.Firm_File + " is " + std::to_string(size) +
+                                          " bytes, more than the " + std::to_string(Firmware_Section_Size) +
+                                          " bytes of the firmware section (0x008000 to 0x023FFF)");
+            }
+        }
+        if (request_.PProj && fw::file_exists(request_.Proj_File)) {
+            const auto size = file_size(request_.Proj_File);
+            if (size != settings_.bank_image_size) {
+                refuse(out_.project, "The bank image " + request_.Proj_File + " is " + std::to_string(size) +
+                                         " bytes; a bank image is " + std::to_string(settings_.bank_image_size) + " bytes");
+            }
+        }
+        if (why.empty()) return true;
+        out_.init = Init_Error;
+        out_.error = why + "\nNothing was written to the device.";
+        show();
+        sink_.error(out_.error);
+        return false;
+    }
+
     // Waits until the link has finished the identity read (bounded by its own answer time-out),
     // then compares; a slower device is not taken for a wrong one.
     bool Read_Protection() {
@@ -242,10 +276,10 @@ private:
         return false;
     }
 
-    std::int32_t file_size(const std::string& path) {
+    static std::uintmax_t file_size(const std::string& path) {
         std::error_code ec;
         const auto size = std::filesystem::file_size(fw::utf8_path(path), ec);
-        return ec ? 0 : static_cast<std::int32_t>(size);
+        return ec ? 0 : size;
     }
 
     // Writes (and reads back) one file; `code` is the stage's status code. False when stopped.
@@ -255,7 +289,7 @@ private:
         link_->filename = file;
         std::int32_t size = 0;
         const bool started = link_->write_mem_prg(section, size) == 1;
-        if (!started) size = file_size(file);
+        if (!started) size = static_cast<std::int32_t>(file_size(file));
         code = started ? Stage_Writing : Stage_Error;
         show();
         if (started && !wait_transfer()) return false;

@@ -14,6 +14,12 @@ namespace fw::updater {
 // The identity word of this product's device at program memory 0x078000.
 constexpr std::int32_t Expected_Protection = 0x00038104;
 
+// The firmware section holds at most this many bytes: a longer image would run over the bank image,
+// the identity word and the checksum record.
+constexpr std::uint32_t Firmware_Section_Size = Firmware_End - Firmware_Start + 1;
+// The one length of a bank image, fixed by the device firmware that reads it in place.
+constexpr std::uint32_t Bank_Image_Length = 83968;
+
 // The updater's command line (without the program name).
 struct Update_Request {
     int PCount = 0;
@@ -53,10 +59,10 @@ Status_Look firm_status(int code);
 Status_Look proj_status(int code);
 
 // Codes the sequence uses by name.
-constexpr int Init_Waiting = 0, Init_OK = 1, Init_Not_Found = 2, Init_Protection = 3;
+constexpr int Init_Waiting = 0, Init_OK = 1, Init_Not_Found = 2, Init_Protection = 3, Init_Error = 4;
 constexpr int Stage_Not_Used = 0, Stage_Waiting = 1, Stage_OK = 2, Stage_Writing = 3, Stage_Reading = 4,
               Stage_Error = 5, Stage_Error_After_Read = 6, Stage_File_Not_Found = 7, Stage_Protection_Fw = 8,
-              Stage_Protection_Pj = 9;
+              Stage_Protection_Pj = 9, Stage_Wrong_Size = 10;
 
 // Local date and time of a read-back copy's name.
 struct Stamp {
@@ -77,7 +83,8 @@ public:
     virtual void progress(int percent) = 0;  // 0..100
     // A block is being resent because the device does not answer; `retrying` false once it answers.
     virtual void retrying(const Tarm_SER::Retry_Note& note) = 0;
-    // The sequence ended on a serial error (the port is not open for the boot command).
+    // The sequence ended on an error the labels cannot tell in full: a serial error (the port is not
+    // open for the boot command), or a file refused for its size.
     virtual void error(const std::string& message) = 0;
 };
 
@@ -90,6 +97,8 @@ struct Sequence_Settings {
     milliseconds after_crc{300};        // after the checksum record is started
     milliseconds after_stage{500};      // after each stage, before the next or the reset
     milliseconds progress_period{100};  // how often a transfer's progress is polled
+    // The length a bank image must have; tests that move smaller images set theirs.
+    std::uint32_t bank_image_size = Bank_Image_Length;
 };
 
 struct Sequence_Outcome {
@@ -97,7 +106,7 @@ struct Sequence_Outcome {
     int firmware = Stage_Not_Used;
     int project = Stage_Not_Used;
     bool stopped = false;     // stopped from outside before the end
-    std::string error;        // the serial error that ended it, if any
+    std::string error;        // the serial error or the refusal that ended it, if any
 
     // Every requested stage ended "OK".
     bool all_ok(const Update_Request& request) const;

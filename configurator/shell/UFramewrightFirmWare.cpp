@@ -14,11 +14,13 @@
 #include <QUrl>
 
 #include "UAbout.h"
+#include "UBoot.h"
 #include "UNew_Project.h"
 #include "UOpenConf.h"
 #include "UParGen.h"
 #include "UReceive_NMEA2000_Frame.h"
 #include "UTransmit_NMEA2000_Frame.h"
+#include "USaveBincc.h"
 #include "USoftOptions.h"
 #include "file_io.h"
 #include "settings_file.h"
@@ -52,7 +54,7 @@ int step_button_top(int step) { return step_label_top(step) - Button_Above_Label
 }  // namespace
 
 TFFramewrightFirmWare::TFFramewrightFirmWare(App_Context& ctx, const std::string& dir_app, QWidget* parent)
-    : QWidget(parent), ctx_(ctx) {
+    : QWidget(parent), ctx_(ctx), bank_builder_(std::make_unique<bank::BankBuilder>()) {
     setObjectName("TFFramewrightFirmWare");
     ctx_.Change_Language = [this] { Change_Language(); };
     ctx_.lang = Language_Table{};
@@ -116,6 +118,12 @@ void TFFramewrightFirmWare::Create_Dialogs() {
     Step_Actions[Btn_Prm_Gen] = [this] { FParGen->exec(); };
     Step_Actions[Btn_Receive_NMEA] = [this] { FReceive_NMEA2000_Frame->exec(); };
     Step_Actions[Btn_Transmit_NMEA] = [this] { FTransmit_NMEA2000_Frame->exec(); };
+
+    FBoot = Create_Dialog<TFBoot>();
+    FBoot->Start_Program = [this](const std::string& program, const std::vector<std::string>& arguments) {
+        return Start_Program(program, arguments);
+    };
+    Step_Actions[Btn_CreateBin2] = [this] { Update_Device(2); };
 }
 
 void TFFramewrightFirmWare::Lay_Out() {
@@ -286,6 +294,19 @@ void TFFramewrightFirmWare::Open_Project() {
     c.Dir_Conf = c.Conf_Name.empty() ? std::string() : join_path(c.Dir_Projects, c.Conf_Name);
     Show_Configuration_State();
     Set_Files();
+}
+
+void TFFramewrightFirmWare::Update_Device(int /*index*/) {
+    const Comon& c = ctx_.comon;
+    const bank::BankDocuments documents{c.File_ParGen, c.File_RCobDef, c.File_TCobDef, c.File_RInfoCob, c.File_TInfoCob};
+    Result done = bank_builder_->Build_Bank(documents);
+    if (done) done = bank_builder_->Save_Bank(c.Dir_Conf);
+    if (!done) {
+        ctx_.boxes.Error(done.message());
+        return;
+    }
+    FBoot->Form_Type = TFBoot::Serial_Mode;
+    FBoot->exec();
 }
 
 void TFFramewrightFirmWare::Options_Accepted() {

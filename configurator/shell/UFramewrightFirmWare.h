@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ class TFSoftOptions;
 class TFParGen;
 class TFReceive_NMEA2000_Frame;
 class TFTransmit_NMEA2000_Frame;
+class TFBoot;
+namespace bank {
+class BankBuilder;
+}
 
 inline constexpr int Update_First_Interval_ms = 60000;     // first version check after start
 inline constexpr int Update_Next_Interval_ms = 7200000;    // then every two hours
@@ -53,6 +58,11 @@ public:
     void Timer_UpdateTimer();
     void LL_UpdateLinkClick(const QString& Link);
     void L_VelmoraClick();
+    // Builds the bank image of the open configuration into <Dir_Conf>/bin/bank.bin and opens the
+    // update dialog. A build or a write that fails is shown, and the dialog stays shut: a device is
+    // never updated from an image older than its documents. `index` is the button's and changes
+    // nothing.
+    void Update_Device(int index);
     // Starts a program with its arguments as a list and waits for its end or the limit. The
     // windows keep painting meanwhile but take no input. A program that cannot be started is
     // reported in an error box.
@@ -100,6 +110,7 @@ public:
     TFParGen* FParGen = nullptr;
     TFReceive_NMEA2000_Frame* FReceive_NMEA2000_Frame = nullptr;
     TFTransmit_NMEA2000_Frame* FTransmit_NMEA2000_Frame = nullptr;
+    TFBoot* FBoot = nullptr;
 
     // The dialog each step button opens, once a configuration is open. Steps whose dialog does
     // not exist yet pass the guard and open nothing.
@@ -120,6 +131,8 @@ private:
 
     App_Context& ctx_;
     std::vector<Dialog_Entry> dialogs_;
+    // Lives as long as the window: its tables are large, and every build resets them.
+    std::unique_ptr<bank::BankBuilder> bank_builder_;
     bool newer_version_ = false;
 };
 

@@ -317,6 +317,10 @@ const std::vector<Default_Text>& Default_Texts() {
         {1235, "Start the update of Device"},
         {1236, "Device Not Found!"},
         {1237, "Error!!! Check the Ip Address"},
+        {1240, "Last update: every step ended OK"},
+        {1241, "Last update: not every step ended OK"},
+        {1242, "Last update: still running in the updater's window"},
+        {1243, "Last update: the updater could not be started"},
     };
     return texts;
 }

@@ -36,6 +36,7 @@ protected:
         settings.after_start = settings.after_init = settings.after_write = settings.after_stage = 0ms;
         settings.after_crc = 20ms;
         settings.progress_period = 5ms;
+        settings.bank_image_size = 256;  // short images keep the transfers short
         script->answer = std::ref(device);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

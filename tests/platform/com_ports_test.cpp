@@ -49,20 +49,57 @@ TEST_F(Device_Folder_Test, ListsUsbPortsAndRealUartsInNaturalOrder) {
     uart_type("ttyS12", "4");
     // ttyS3 has no sysfs entry and is a plain file here: asking the device fails, so it is no port.
 
-    const std::vector<Com_Port> expected = {
-        {"ttyACM0", dev("ttyACM0")},
-        {"ttyS0", dev("ttyS0")},
-        {"ttyS12", dev("ttyS12")},
-        {"ttyUSB2", dev("ttyUSB2")},
-        {"ttyUSB10", dev("ttyUSB10")},
-    };
+    // The user sees the device path, where Windows shows "COM3".
+    std::vector<Com_Port> expected;
+    for (const char* name : {"ttyACM0", "ttyS0", "ttyS12", "ttyUSB2", "ttyUSB10"}) expected.push_back({dev(name), dev(name)});
     EXPECT_EQ(Find_COM_Ports(folders()), expected);
+}
+
+TEST_F(Device_Folder_Test, PortThisUserMayNotOpenIsListed) {
+    if (on_windows) GTEST_SKIP() << "Windows probes COM1 to COM256 and has no device folder to lay out";
+    device("ttyACM0");
+    fs::permissions(root_ / "dev" / "ttyACM0", fs::perms::none);
+    EXPECT_EQ(Find_COM_Ports(folders()), (std::vector<Com_Port>{{dev("ttyACM0"), dev("ttyACM0")}}));
 }
 
 TEST_F(Device_Folder_Test, NoDevicesAndNoFolderGiveAnEmptyList) {
     if (on_windows) GTEST_SKIP() << "Windows probes COM1 to COM256 and has no device folder to lay out";
     EXPECT_TRUE(Find_COM_Ports(folders()).empty());
     EXPECT_TRUE(Find_COM_Ports(Device_Folders{path_utf8(root_ / "missing"), path_utf8(root_ / "missing")}).empty());
+}
+
+// What the user names in FRAMEWRIGHT_PORTS comes first, each port once.
+TEST(Named_Ports, ComeFirstInTheirOrderAndEachPortOnce) {
+    const std::string sep(1, Path_List_Separator);
+    const Com_Port a = Named_Port(on_windows ? "COM7" : "/tmp/fw-device");
+    const Com_Port b = Named_Port(on_windows ? "COM9" : "/dev/ttyUSB3");
+    const Com_Port c = Named_Port(on_windows ? "COM1" : "/dev/ttyACM0");
+    struct Case {
+        std::string named;
+        std::vector<Com_Port> found;
+        std::vector<Com_Port> expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {c}, {c}},
+        {a.name, {}, {a}},
+        {a.name + sep + b.name, {c}, {a, b, c}},
+        {b.name + sep + a.name, {c}, {b, a, c}},
+        {sep + a.name + sep + sep, {}, {a}},         // empty parts name nothing
+        {a.name + sep + a.name, {}, {a}},            // named twice
+        {c.name + sep + a.name, {a, c}, {c, a}},     // named and found: at its named place
+    };
+    for (const Case& t : cases) EXPECT_EQ(With_Named_Ports(t.named, t.found), t.expected) << t.named;
+}
+
+TEST(Named_Ports, WindowsNamesOpenThroughTheDevicePrefix) {
+    if (!on_windows) {
+        EXPECT_EQ(Named_Port("/dev/ttyUSB0"), (Com_Port{"/dev/ttyUSB0", "/dev/ttyUSB0"}));
+        EXPECT_EQ(Named_Port("").device, "");
+        return;
+    }
+    EXPECT_EQ(Named_Port("COM12"), (Com_Port{"COM12", R"(\\.\COM12)"}));
+    EXPECT_EQ(Named_Port(R"(\\.\COM12)"), (Com_Port{"COM12", R"(\\.\COM12)"}));
+    EXPECT_EQ(Named_Port("").device, R"(\\.\)");
 }
 
 TEST(Com_Port_Probe, PortInUseIsListedAndAnAbsentNumberIsNot) {

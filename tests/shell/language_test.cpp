@@ -216,7 +216,7 @@ TEST(DefaultLanguage, HoldsItsTextsInTheDialogBlocksAndBlanksElsewhere) {
     const std::vector<std::pair<int, int>> blocks = {{0, 28},    {100, 110}, {200, 207}, {300, 321}, {400, 469},
                                                      {600, 628}, {700, 731}, {800, 822}, {900, 925}, {1200, 1237}};
     // Texts the dialogs show beyond the 288 of the original table, in the blocks of their dialogs.
-    const std::vector<std::pair<int, int>> added = {{640, 650}, {740, 750}};
+    const std::vector<std::pair<int, int>> added = {{640, 650}, {740, 750}, {1240, 1243}};
     int texts = 0;
     for (int i = 0; i < table.Count(); ++i) {
         bool in_block = false;

@@ -63,6 +63,8 @@ TEST(StatusTable, TextsAndColours) {
         {proj_status, 7, "File Project not found", Red}, {proj_status, 8, "Erase Memory", Yellow},
         {proj_status, 9, "PROTECTION", Red},        {proj_status, -1, "Error", Grey},
         {proj_status, 3, "Write in Progress...", Green},
+        {firm_status, 10, "File Firmware too large", Red}, {proj_status, 10, "File Project wrong size", Red},
+        {firm_status, 11, "Error", Grey},           {proj_status, 11, "Error", Grey},
     };
     for (const auto& c : cases) {
         const auto look = c.look(c.code);
@@ -175,6 +177,7 @@ protected:
         script->answer = std::ref(device);
         firmware = pattern(300, 5);
         bank = pattern(512, 9);
+        settings.bank_image_size = 512;  // short images keep the transfers short
     }
 
     Sequence_Outcome run(std::vector<std::string> tokens) {
@@ -293,6 +296,8 @@ TEST_F(SequenceTest, PortThatCannotBeOpenedEndsWithTheSerialError) {
     const auto out = run({"FW", "NO", "NO", "NO"});
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_NE(sink.errors[0].find("/dev/fake"), std::string::npos);
+    // Why the port could not be opened (no rights, held by another program), as the system said.
+    EXPECT_NE(sink.errors[0].find("(cannot open /dev/fake)"), std::string::npos) << sink.errors[0];
     EXPECT_EQ(sink.last(), "Waiting... | Waiting... | Not Used");
     EXPECT_FALSE(out.all_ok(request));
     EXPECT_TRUE(device.frames.empty());
@@ -314,6 +319,37 @@ TEST_F(SequenceTest, MissingFiles) {
         run(c.tokens);
         EXPECT_EQ(sink.last(), c.final_status);
         EXPECT_EQ(commands(), c.commands);
+    }
+}
+
+TEST_F(SequenceTest, FilesTheirSectionsCannotTakeAreRefusedBeforeThePortIsOpened) {
+    struct Case {
+        std::size_t firmware_size, bank_size;
+        std::vector<std::string> tokens;
+        std::string final_status;
+        std::vector<std::string> in_message;
+    };
+    const std::vector<Case> cases = {
+        {Firmware_Section_Size + 1, 512, {"FW", "FR", "PW", "PR"}, "Error | File Firmware too large | Waiting...",
+         {"sim38104.sim", "114689", "114688"}},
+        {300, 511, {"NO", "NO", "PW", "NO"}, "Error | Not Used | File Project wrong size", {"bank.bin", "511", "512"}},
+        {300, 513, {"FW", "NO", "PW", "PR"}, "Error | Waiting... | File Project wrong size", {"bank.bin", "513"}},
+        {Firmware_Section_Size + 128, 0, {"FW", "NO", "PW", "NO"}, "Error | File Firmware too large | File Project wrong size",
+         {"sim38104.sim", "bank.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.final_status);
+        firmware = pattern(c.firmware_size, 1);
+        bank = pattern(c.bank_size, 2);
+        sink.errors.clear();
+        const auto out = run(c.tokens);
+        EXPECT_EQ(sink.last(), c.final_status);
+        EXPECT_FALSE(out.all_ok(request));
+        ASSERT_EQ(sink.errors.size(), 1u);
+        for (const std::string& part : c.in_message) EXPECT_NE(sink.errors[0].find(part), std::string::npos) << sink.errors[0];
+        EXPECT_NE(sink.errors[0].find("Nothing was written to the device"), std::string::npos) << sink.errors[0];
+        EXPECT_EQ(script->opens, 0) << "the port was opened";
+        EXPECT_TRUE(device.frames.empty());
     }
 }
 

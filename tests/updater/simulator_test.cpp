@@ -28,6 +28,7 @@ protected:
         settings.after_start = settings.after_init = settings.after_write = settings.after_stage = 0ms;
         settings.after_crc = 50ms;  // the checksum record must be through before the read-back starts
         settings.progress_period = 10ms;
+        settings.bank_image_size = bank_size;  // short images keep the transfers short
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -55,6 +56,7 @@ protected:
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
     }
 
+    static constexpr std::size_t bank_size = 640;
     std::filesystem::path folder;
     Sequence_Settings settings;
     std::unique_ptr<fw::sim::Simulated_Device> device;
@@ -155,7 +157,7 @@ TEST_F(SimulatorTest, SequencePaths) {
         {{"FW", "FR", "PW", "PR"}, corrupt, ours, "OK | Error After Read | Waiting...", true, false, 0},
     };
     const auto firmware = pattern(1000, 3);
-    const auto bank = pattern(640, 4);
+    const auto bank = pattern(bank_size, 4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tokens[0] + " " + c.tokens[1] + " " + c.tokens[2] + " " + c.tokens[3] + " -> " + c.final_status);
         start_device(c.faults, c.identity);
@@ -186,7 +188,7 @@ TEST_F(SimulatorTest, MissingFirmwareFileWritesNothing) {
     start_device();
     Recording_Sink sink;
     const auto request = parse_command_line({device->port_path(), "FW", "FR", "PW", "PR",
-                                             (folder / "missing.sim").string(), write("bank.bin", pattern(256, 1))});
+                                             (folder / "missing.sim").string(), write("bank.bin", pattern(bank_size, 1))});
     Auto_Update(request, settings, sink);
     EXPECT_EQ(sink.last, "OK | File Firmware not found | Waiting...");
     EXPECT_EQ(device->frames(), std::vector<std::string>{"00078000030080"});
@@ -199,6 +201,7 @@ TEST_F(SimulatorTest, PortThatCannotBeOpened) {
     const auto out = Auto_Update(request, settings, sink);
     ASSERT_EQ(sink.errors.size(), 1u);
     EXPECT_NE(sink.errors[0].find(missing), std::string::npos) << sink.errors[0];
+    EXPECT_NE(sink.errors[0].find("No such file or directory"), std::string::npos) << "the system's reason: " << sink.errors[0];
     EXPECT_EQ(sink.last, "Waiting... | Waiting... | Not Used");
     EXPECT_FALSE(out.all_ok(request));
 }

@@ -53,6 +53,7 @@ protected:
         settings.link.boot_pump_step = 1ms;
         settings.after_start = settings.after_init = settings.after_write = settings.after_stage = 0ms;
         settings.after_crc = 50ms;
+        settings.bank_image_size = 700;  // short images keep the transfers short
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -126,7 +127,8 @@ TEST_F(WindowTest, StatusTextsColoursAndVersion) {
         {1, 3, 4, {"OK", "Write in Progress...", "Read in Progress..."}, {QColor(0, 255, 0), QColor(0, 128, 0), QColor(0, 0, 255)}},
         {3, 8, 9, {"PROTECTION", "PROTECTION", "PROTECTION"}, {Qt::red, Qt::red, Qt::red}},
         {2, 6, 8, {"Device Not Found", "Error After Read", "Erase Memory"}, {Qt::red, Qt::red, QColor(255, 255, 0)}},
-        {5, 9, 10, {"Error", "Error", "Error"}, {QColor(128, 128, 128), QColor(128, 128, 128), QColor(128, 128, 128)}},
+        {4, 10, 10, {"Error", "File Firmware too large", "File Project wrong size"}, {QColor(128, 128, 128), Qt::red, Qt::red}},
+        {5, 9, 11, {"Error", "Error", "Error"}, {QColor(128, 128, 128), QColor(128, 128, 128), QColor(128, 128, 128)}},
     };
     for (const auto& c : cases) {
         form.Show_Status(c.init, c.firmware, c.project);
@@ -154,6 +156,29 @@ TEST_F(WindowTest, RunAgainstTheSimulator) {
     EXPECT_EQ(form.GPB->value(), 100);
     EXPECT_TRUE(boxes.errors.isEmpty());
     EXPECT_TRUE(form.isVisible()) << "the window stays open with the final statuses";
+}
+
+TEST_F(WindowTest, OversizedFirmwareIsRefusedWithNothingWritten) {
+    auto sim = device(0);
+    ASSERT_TRUE(sim);
+    Sequence_Settings device_sizes = settings;
+    device_sizes.bank_image_size = Sequence_Settings{}.bank_image_size;
+    const QString image = write("sim38104.sim", 114688 + 1);
+    TFUpdate form({QString::fromStdString(sim->port_path()), "FW", "FR", "PW", "PR", image, write("bank.bin", 83968)},
+                  device_sizes, boxes);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.sequence_done(); }, 20000));
+    QTest::qWait(50);  // the last queued reports
+    EXPECT_EQ(form.LInit->text(), "Error");
+    EXPECT_EQ(form.LFirm->text(), "File Firmware too large");
+    EXPECT_EQ(colour_of(form.LFirm), QColor(255, 0, 0));
+    EXPECT_EQ(form.LProj->text(), "Waiting...");
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors[0].contains(image)) << boxes.errors[0].toStdString();
+    EXPECT_TRUE(boxes.errors[0].contains("114688")) << boxes.errors[0].toStdString();
+    EXPECT_TRUE(sim->frames().empty());
+    EXPECT_EQ(sim->memory(0x008000, 128), std::vector<std::uint8_t>(128, 0xFF));
+    EXPECT_EQ(form.finish(), 1);
 }
 
 TEST_F(WindowTest, ClosingDuringATransferStopsIt) {
