@@ -135,6 +135,19 @@ void BM_Transmit_Show_Against_Parse(benchmark::State& state) {
 }
 BENCHMARK(BM_Transmit_Show_Against_Parse)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
+// For scale: the receive dialog shown over an empty table (no document to read), which is what
+// showing the window and resetting the grid cost without any row.
+void BM_Receive_Show_Empty(benchmark::State& state) {
+    Context c;
+    c.comon.File_RCobDef = (fs::path(project_dir()) / "missing.xml").string();
+    fw::TFReceive_NMEA2000_Frame dialog(c.ctx, nullptr);
+    show(dialog);
+    double fill_ms = 0;
+    for (auto _ : state) fill_ms += show(dialog).fill_ms;
+    state.counters["fill_ms"] = fill_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Receive_Show_Empty)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+
 // For scale: the painting of a small dialog without a grid.
 void BM_ParGen_Show(benchmark::State& state) {
     Context c;
@@ -162,6 +175,12 @@ public:
                         name, Repetitions, f["parse_ms"].value, f["fill_ms"].value, f["show_ms"].value);
             std::printf("  fill / parse = %.2f (goal: 3 or less); show with painting / parse = %.2f\n",
                         f["fill_ratio"].value, f["show_ratio"].value);
+        }
+        benchmark::UserCounters empty = median_of("BM_Receive_Show_Empty");
+        if (!empty.empty()) {
+            std::printf("for scale, the receive dialog shown over an empty table (no document), before painting: "
+                        "%.3f ms\n",
+                        empty["fill_ms"].value);
         }
         benchmark::UserCounters pargen = median_of("BM_ParGen_Show");
         if (!pargen.empty()) {

@@ -19,6 +19,19 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Row height of the grid: one line of the application's font with a little air.
 constexpr int Row_Height = 20;
+// Header height: two lines of a wrapped header.
+constexpr int Header_Height = 34;
+
+// A column header of fixed height. Qt's own size hint lays out every header's wrapped text again
+// after each reset of the model, which is most of what showing the dialog costs.
+class Fixed_Height_Header : public QHeaderView {
+public:
+    explicit Fixed_Height_Header(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setFixedHeight(Header_Height);
+        setSectionsClickable(true);  // a click selects the column, as on QTableView's own header
+    }
+    QSize sizeHint() const override { return {length(), Header_Height}; }
+};
 
 }  // namespace
 
@@ -113,6 +126,7 @@ void Frame_Grid_Model::Cells_Changed(const Cell_Block& block) {
 void Frame_Grid_Model::Headers_Changed() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
 
 Frame_Grid_View::Frame_Grid_View(Frame_Grid_Model* model, QWidget* parent) : QTableView(parent), model_(model) {
+    setHorizontalHeader(new Fixed_Height_Header(this));
     setModel(model);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -25,7 +25,6 @@ constexpr int Grid_Left = 8;
 constexpr int Grid_Top = Title_Panel_Height + 8;
 constexpr int Buttons_Top = Client_Height - Dialog_Margin - Dialog_Button_Height;
 constexpr int Grid_Height = Buttons_Top - 8 - Grid_Top;
-constexpr int Header_Height = 34;  // two lines of a wrapped header
 constexpr int Row_Button_Width = 100;
 constexpr int Counter_Width = 210;
 constexpr int Gap = 8;
@@ -58,7 +57,6 @@ void Frame_Table_Dialog::Lay_Out() {
     sga = new Frame_Grid_View(model_, this);
     sga->setObjectName("sga");
     sga->setGeometry(Grid_Left, Grid_Top, Client_Width - 2 * Grid_Left, Grid_Height);
-    sga->horizontalHeader()->setFixedHeight(Header_Height);
     for (int c = 0; c < spec_.shape.columns(); ++c) {
         sga->setColumnHidden(c, !spec_.shape.visible(c));
         if (static_cast<std::size_t>(c) < spec_.widths.size()) sga->setColumnWidth(c, spec_.widths[static_cast<std::size_t>(c)]);
