@@ -5,59 +5,19 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "USaveBincc.h"
-#include "document.h"
-#include "full_frame_tables.h"
-#include "median_reporter.h"
+#include "bench_documents.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using fw::doc::Fields;
-
-constexpr int Frames = fw::bench::Full_Table_Frames;
-constexpr int Registers = 4096;
 // The medians of several runs are compared: a single run on a shared machine can be off by half.
 constexpr int Repetitions = 9;
 
-// Writes the five documents once, into a folder that lives as long as the program.
 const std::string& project_dir() {
-    static const std::string dir = [] {
-        const fs::path p = fs::temp_directory_path() / "fw_bench_bank_build";
-        fs::remove_all(p);
-        fs::create_directories(p / "bin");
-        const std::string d = p.string();
-        auto at = [&](const char* name) { return (p / name).string(); };
-        fw::doc::write_parameters(at("ParGen.xml"), "GeneralParameter",
-                                  {{"BaudRateCAN", "5"}, {"CANType", "0"}, {"TimeOut_Data", "5"}, {"TO_ModReg", "100"},
-                                   {"Peer_to_Peer", "0"}, {"NMEA2000_DEVICE_ID", "35"}, {"Filter_FECA", "1"},
-                                   {"TimeOut_FECA", "50"}, {"Serial", "1"}, {"Baud_Ser", "7"}, {"Par_Ser", "0"},
-                                   {"IDDev_Ser", "1"}});
-        const fw::bench::Full_Frame_Tables tables = fw::bench::Make_Full_Frame_Tables();
-        fw::doc::write_rows(at("RCobDef.xml"), "COBID", tables.receive);
-        fw::doc::write_rows(at("TCobDef.xml"), "COBID", tables.transmit);
-        std::vector<Fields> rmap;
-        pugi::xml_document tmap;
-        pugi::xml_node rows = fw::doc::begin_document(tmap, "TInfoCob");
-        rows.append_child("Version").append_attribute("Index").set_value("2");
-        rows = rows.append_child("Rows");
-        for (int i = 0; i < Registers; ++i) {
-            const std::string frame = std::to_string(1 + i % Frames);
-            const std::string pos = std::to_string((1 + i % 8) * 65536 + 1 + (i + 1) % 8);
-            rmap.push_back({{"Index", std::to_string(i)}, {"NrPdo", frame}, {"PosComp", pos}});
-            fw::doc::append_row(rows, {{"Index", std::to_string(i)}, {"NrPdo", frame}, {"PosComp", pos},
-                                       {"Write_J1939", std::to_string(i % 2)}});
-        }
-        fw::doc::write_rows(at("RInfoCob.xml"), "RInfoCob", rmap);
-        fw::doc::save(tmap, at("TInfoCob.xml"));
-        return d;
-    }();
+    static const std::string dir = fw::bench::Largest_Configuration();
     return dir;
 }
 
@@ -80,18 +40,9 @@ std::vector<std::string> document_paths() {
             documents.File_TInfoCob};
 }
 
-void parse_documents(const std::vector<std::string>& paths, benchmark::State& state) {
-    for (const std::string& path : paths) {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result r = doc.load_file(path.c_str());
-        if (!r) state.SkipWithError(r.description());
-        benchmark::DoNotOptimize(doc.first_child());
-    }
-}
-
 void BM_Parse_Documents_Only(benchmark::State& state) {
     const std::vector<std::string> paths = document_paths();
-    for (auto _ : state) parse_documents(paths, state);
+    for (auto _ : state) fw::bench::Parse_Documents(paths, state);
 }
 BENCHMARK(BM_Parse_Documents_Only)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
@@ -105,7 +56,7 @@ void BM_Build_Against_Parse(benchmark::State& state) {
     Clock::duration parse{}, build{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        parse_documents(paths, state);
+        fw::bench::Parse_Documents(paths, state);
         const auto parsed = Clock::now();
         const fw::Result r = builder.Build_Bank(documents);
         if (!r) state.SkipWithError(r.message().c_str());
@@ -121,17 +72,29 @@ void BM_Build_Against_Parse(benchmark::State& state) {
 BENCHMARK(BM_Build_Against_Parse)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 // The console report as usual, then the figure of the goal.
-class RatioReporter : public fw::bench::Median_Reporter {
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_name.function_name == "BM_Build_Against_Parse" &&
+                (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))) {
+                figure_ = run.counters;
+            }
+        }
+    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        benchmark::UserCounters figure = median_of("BM_Build_Against_Parse");
-        if (figure.empty()) return;
+        if (figure_.empty()) return;
         std::printf("taken turn about (median of %d runs): bank build %.3f ms, pugixml parse of the same documents "
                     "%.3f ms\n",
-                    Repetitions, figure["build_ms"].value, figure["parse_ms"].value);
-        std::printf("build / parse = %.2f (goal: 2 or less)\n", figure["ratio"].value);
+                    Repetitions, figure_["build_ms"].value, figure_["parse_ms"].value);
+        std::printf("build / parse = %.2f (goal: 2 or less)\n", figure_["ratio"].value);
     }
+
+private:
+    benchmark::UserCounters figure_;
 };
 
 }  // namespace

@@ -30,6 +30,8 @@ class TFSoftOptions;
 class TFParGen;
 class TFReceive_NMEA2000_Frame;
 class TFTransmit_NMEA2000_Frame;
+class TFDefineRecNMEA2000;
+class TFDefineTransNMEA2000;
 class TFBoot;
 namespace bank {
 class BankBuilder;
@@ -110,6 +112,8 @@ public:
     TFParGen* FParGen = nullptr;
     TFReceive_NMEA2000_Frame* FReceive_NMEA2000_Frame = nullptr;
     TFTransmit_NMEA2000_Frame* FTransmit_NMEA2000_Frame = nullptr;
+    TFDefineRecNMEA2000* FDefineRecNMEA2000 = nullptr;
+    TFDefineTransNMEA2000* FDefineTransNMEA2000 = nullptr;
     TFBoot* FBoot = nullptr;
 
     // The dialog each step button opens, once a configuration is open. Steps whose dialog does

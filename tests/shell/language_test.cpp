@@ -209,19 +209,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Default texts ---------------------------------------------------------------------------
 
-TEST(DefaultLanguage, HoldsItsTextsInTheDialogBlocksAndBlanksElsewhere) {
+TEST(DefaultLanguage, HoldsTheTextsOfEachBlockAndBlanksElsewhere) {
     const Language_Table table = defaults();
     ASSERT_EQ(table.Count(), 1300);
     // Each dialog owns one block; nothing outside the blocks holds a text by default.
     const std::vector<std::pair<int, int>> blocks = {{0, 28},    {100, 110}, {200, 207}, {300, 321}, {400, 469},
-                                                     {600, 628}, {700, 731}, {800, 822}, {900, 925}, {1200, 1237}};
-    // Texts the dialogs show beyond the 288 of the original table, in the blocks of their dialogs.
-    const std::vector<std::pair<int, int>> added = {{640, 650}, {740, 750}, {1240, 1243}};
+                                                     {600, 628}, {640, 650}, {700, 731}, {740, 750}, {800, 835},
+                                                     {900, 939}, {1200, 1237}, {1240, 1243}};
     int texts = 0;
     for (int i = 0; i < table.Count(); ++i) {
         bool in_block = false;
         for (const auto& [first, last] : blocks) in_block = in_block || (i >= first && i <= last);
-        for (const auto& [first, last] : added) in_block = in_block || (i >= first && i <= last);
         if (in_block) {
             ++texts;
             EXPECT_NE(table[i], " ") << "entry " << i;
@@ -230,9 +228,9 @@ TEST(DefaultLanguage, HoldsItsTextsInTheDialogBlocksAndBlanksElsewhere) {
             EXPECT_EQ(table[i], " ") << "entry " << i;
         }
     }
-    int added_texts = 0;
-    for (const auto& [first, last] : added) added_texts += last - first + 1;
-    EXPECT_EQ(texts, 288 + added_texts);
+    // Beyond the original table: the frame tables' counters and questions, the register map
+    // editors' capacity, byte, row and export texts.
+    EXPECT_EQ(texts, 292 + 11 + 11 + 13 + 14);
 }
 
 struct Default_Case {
