@@ -124,7 +124,7 @@ if name is None:
 name.text = sys.argv[2]
 tree.write(sys.argv[1], encoding="utf-8", xml_declaration=True)
 EOF
-start_simulated_device "$work"
+start_simulated_device "$ports/simulator" "$work/simulator.out" --baud 0 --dump "$work/dump"
 # The updater's status lines reach the debug output, which Wine's debugstr channel prints; the
 # updater started by the configurator writes to the configurator's output.
 out=$work/update.out

@@ -22,7 +22,7 @@ work=$build/end-to-end
 rm -rf "$work"
 mkdir -p "$work"
 make_update_files "$work"
-start_simulated_device "$work"
+start_simulated_device "$ports/simulator" "$work/simulator.out" --baud 0 --dump "$work/dump"
 
 set +e
 "$wine_run" "$build/app/framewright.exe" update '\\.\COM1' FW FR PW PR \
@@ -39,3 +39,19 @@ fi
 check_device_holds "$work" "$work/firmware.sim" "$work/bank.bin"
 grep -q 'PROJECT: OK' "$work/update.out" || { echo "end-to-end update: no 'PROJECT: OK' line" >&2; exit 1; }
 echo "end-to-end update through Wine's COM1: OK"
+
+echo "== The Windows serial path at the wire's pace: a whole update against the simulator paced at 115200"
+# A firmware of the largest size the device takes and a bank image, both written and read back. The
+# ratio printed is the transfers' time over the ideal wire time (scripts/wire_pace.py); the Linux
+# build's update of the same device is timed beside it. A figure, not a pass mark: only an update
+# that does not end OK fails here.
+pace=$build/wire-pace
+rm -rf "$pace"
+mkdir -p "$pace"
+make_update_files "$pace" 114688
+start_simulated_device "$ports/paced" "$pace/simulator.out" --baud 115200
+python3 scripts/wire_pace.py --label "Windows build, Wine's COM1" --baud 115200 -- \
+  "$wine_run" "$build/app/framewright.exe" update '\\.\COM1' FW FR PW PR \
+  "$(win_path "$pace/firmware.sim")" "$(win_path "$pace/bank.bin")"
+python3 scripts/wire_pace.py --label "Linux build, same device" --baud 115200 -- \
+  "$root/build/app/framewright" update "$ports/paced" FW FR PW PR "$pace/firmware.sim" "$pace/bank.bin"

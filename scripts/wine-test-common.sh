@@ -60,28 +60,28 @@ run_windows_tests() {
   FW_TEST_LOOPBACK_PORT='\\.\COM2' ctest --preset "$1" -j "${JOBS:-$(nproc)}" --repeat until-pass:2
 }
 
-# WORK/firmware.sim and WORK/bank.bin: a firmware whose length is no multiple of 128 and a bank
-# image of the real size, both with every byte value, so a lost, doubled or shifted block shows.
+# WORK/firmware.sim of SIZE bytes (20000 when not given: no multiple of 128) and WORK/bank.bin of
+# the real size, both with every byte value, so a lost, doubled or shifted block shows.
 make_update_files() {
-  python3 - "$1" <<'EOF'
+  python3 - "$1" "${2:-20000}" <<'EOF'
 import os, sys
-work = sys.argv[1]
-open(os.path.join(work, "firmware.sim"), "wb").write(bytes((i * 7 + i // 256) & 0xFF for i in range(20000)))
+work, size = sys.argv[1], int(sys.argv[2])
+open(os.path.join(work, "firmware.sim"), "wb").write(bytes((i * 7 + i // 256) & 0xFF for i in range(size)))
 open(os.path.join(work, "bank.bin"), "wb").write(bytes((i * 13 + 5 + i // 251) & 0xFF for i in range(83968)))
 EOF
 }
 
-# Starts the simulated device with its memory dumped into WORK/dump, and maps it to COM1 (from a
-# new Wine session on). Sets sim_pid.
+# Starts the simulated device on LINK (its output in OUT, further simulate-device options after)
+# and maps Wine's COM1 to it (from a new Wine session on). Sets sim_pid.
 start_simulated_device() {
-  local work=$1
-  "$root/build/app/framewright" simulate-device --baud 0 --link "$ports/simulator" --dump "$work/dump" \
-    >"$work/simulator.out" 2>&1 &
+  local link=$1 out=$2
+  shift 2
+  "$root/build/app/framewright" simulate-device --link "$link" "$@" >"$out" 2>&1 &
   sim_pid=$!
   started+=($sim_pid)
-  first_line "$work/simulator.out" >/dev/null
+  first_line "$out" >/dev/null
   WINEPREFIX=$FW_WINEPREFIX wineserver -k </dev/null >/dev/null 2>&1 || true
-  "$wine_run" --map COM1 "$ports/simulator" "$build"
+  "$wine_run" --map COM1 "$link" "$build"
 }
 
 # Stops the simulated device (which dumps its memory) and checks that it holds FIRMWARE and BANK

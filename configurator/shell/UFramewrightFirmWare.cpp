@@ -20,8 +20,11 @@
 #include "UNew_Project.h"
 #include "UOpenConf.h"
 #include "UParGen.h"
+#include "UReceive_NMEA2000_Frame.h"
+#include "UTransmit_NMEA2000_Frame.h"
 #include "USaveBincc.h"
 #include "USoftOptions.h"
+#include "configurations.h"
 #include "file_io.h"
 #include "settings_file.h"
 #include "ui_common.h"
@@ -77,6 +80,9 @@ TFFramewrightFirmWare::TFFramewrightFirmWare(App_Context& ctx, const std::string
 
     const Result language = Select_Language(ctx_.lang, c.Language_Name, c.Dir_Language);
 
+    // A remembered name must pass the rule of a new configuration's name, so it stays one folder
+    // inside PROJECTS; any other counts as no configuration.
+    if (!Is_Valid_Configuration_Name(c.Conf_Name)) c.Conf_Name.clear();
     // A remembered configuration whose folder is gone is not opened, but its name stays and is
     // written back, so it is tried again at the next start.
     const std::string remembered = c.Conf_Name.empty() ? std::string() : join_path(c.Dir_Projects, c.Conf_Name);
@@ -110,12 +116,16 @@ void TFFramewrightFirmWare::Create_Dialogs() {
     FAbout = Create_Dialog<TFAbout>();
     FSoftOptions = Create_Dialog<TFSoftOptions>();
     FParGen = Create_Dialog<TFParGen>();
+    FReceive_NMEA2000_Frame = Create_Dialog<TFReceive_NMEA2000_Frame>();
+    FTransmit_NMEA2000_Frame = Create_Dialog<TFTransmit_NMEA2000_Frame>();
     FDefineRecNMEA2000 = Create_Dialog<TFDefineRecNMEA2000>();
     FDefineTransNMEA2000 = Create_Dialog<TFDefineTransNMEA2000>();
 
     Check_Version = [this] { return FSoftOptions->Check_Version(); };
     // The main window does nothing with a step dialog's result: each saves its own document.
     Step_Actions[Btn_Prm_Gen] = [this] { FParGen->exec(); };
+    Step_Actions[Btn_Receive_NMEA] = [this] { FReceive_NMEA2000_Frame->exec(); };
+    Step_Actions[Btn_Transmit_NMEA] = [this] { FTransmit_NMEA2000_Frame->exec(); };
     Step_Actions[Btn_Def_Rec_NMEA] = [this] { FDefineRecNMEA2000->exec(); };
     Step_Actions[Btn_Def_Tra_NMEA] = [this] { FDefineTransNMEA2000->exec(); };
 
