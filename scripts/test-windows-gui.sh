@@ -150,9 +150,10 @@ if start_configurator "$app" "$out" +debugstr; then
       fail "the updater did not end with INIT, FIRMWARE and PROJECT \"OK\" (the output: $out)"
     "$wine_run" "$driver" close "$updater_caption" || fail "the updater's window was not there to close"
     "$wine_run" "$driver" gone "$updater_caption" 30 || fail "the updater did not end after its window was closed"
-    # The dialog stays open for another run: Escape leaves it.
-    "$wine_run" "$driver" keys "Update Device by USB" escape || fail "no keys could be typed into the update dialog"
-    "$wine_run" "$driver" gone "Update Device by USB" 30 || fail "the update dialog did not close on Escape"
+    # The dialog stays open for another run: its close box leaves it. (Escape would need the focus
+    # back from the updater, which Wine does not hand to another program's window on request.)
+    "$wine_run" "$driver" close "Update Device by USB" || fail "the update dialog was not there to close"
+    "$wine_run" "$driver" gone "Update Device by USB" 30 || fail "the update dialog did not close with its close box"
   else
     fail "Shift+Tab and Space in the main window opened no update dialog (the output: $out)"
   fi
