@@ -73,7 +73,7 @@ protected:
 
 TEST_F(Configurations, ValidNameCreatesFolderAndBinAndOpensIt) {
     for (const bool with_enter : {false, true}) {
-        const std::string name = with_enter ? "Boat by Enter" : " Boat, two blanks ";
+        const std::string name = with_enter ? "Boat by Enter" : "  Boat, leading blanks";
         boxes.shown.clear();
         ASSERT_TRUE(create(name, with_enter)) << name;
         EXPECT_TRUE(boxes.shown.empty());
@@ -97,7 +97,7 @@ TEST_F(Configurations, RefusedNamesShowTheirTextAndCreateNothing) {
     const Case cases[] = {
         {"", 107},         {"existing", 106}, {"EXISTING", 106}, {"Existing", 106}, {"a:b", 105},
         {"what?", 105},    {"a*b", 105},      {"a/b", 105},      {"a\\b", 105},     {".", 105},
-        {"..", 105},       {"../outside", 105}, {"tab\there", 105},
+        {"..", 105},       {"../outside", 105}, {"tab\there", 105}, {"Boat ", 105},     {"Boat.", 105},
     };
     const auto before = projects();
     for (const Case& c : cases) {
