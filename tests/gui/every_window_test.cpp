@@ -1,27 +1,33 @@
 // What holds for every window of both programs, walked as they are: every window the main window
 // creates and the updater's window, in English and after a change to Italian. A screen reader
 // finds a name for every control, no text is cut off, Tab reaches every button in the order the
-// controls stand, and the titles are the programs' own.
+// controls stand, Escape leaves each dialog as Cancel does and Enter or Space on OK saves as OK
+// does, and the titles are the programs' own.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QFontDatabase>
+#include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 
 #include "UBoot.h"
 #include "UFramewrightFirmWare.h"
+#include "UParGen.h"
 #include "Unit1.h"
 #include "gui_fixture.h"
 #include "keyboard.h"
 #include "serial_port.h"
 #include "settings_file.h"
+#include "file_io.h"
 #include "ui_common.h"
 #include "update_sequence.h"
 #include "window_checks.h"
@@ -206,6 +212,68 @@ TEST_F(Every_Window, TabReachesEveryButtonInTheOrderTheControlsStand) {
             }
         });
     });
+}
+
+// Every file below the folder with its contents, to see that nothing was written.
+std::map<std::string, std::string> files_below(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        out[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return out;
+}
+
+// Escape leaves every dialog as its Cancel does, wherever the focus starts: nothing asked, nothing
+// written.
+TEST_F(Every_Window, EscapeLeavesEveryDialogAsCancelDoes) {
+    open_configuration("Harbour_Gateway");
+    const auto before = files_below(dir_app());
+    for (const auto& entry : w->Dialogs()) {
+        QDialog* d = entry.dialog;
+        SCOPED_TRACE(d->objectName().toStdString());
+        d->setWindowModality(Qt::NonModal);
+        d->setResult(-1);
+        d->show();
+        Activate(d);
+        boxes.shown.clear();
+        Press(Qt::Key_Escape);
+        EXPECT_TRUE(Wait_Until([d] { return !d->isVisible(); })) << "still open on " << Describe(Focused());
+        EXPECT_EQ(d->result(), QDialog::Rejected);
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    EXPECT_EQ(files_below(dir_app()), before);
+}
+
+// Tab (Ctrl+Tab out of a table) to OK, then Enter or Space: each step's dialog saves its document
+// as a click on OK does.
+TEST_F(Every_Window, EnterOrSpaceOnOKSavesEachStepsDocument) {
+    open_configuration("Harbour_Gateway");
+    const struct {
+        QDialog* dialog;
+        QPushButton* ok;
+        const std::string& document;
+    } steps[] = {
+        {w->FParGen, w->FParGen->Btn_OK, comon.File_ParGen},
+    };
+    for (const int key : {Qt::Key_Return, Qt::Key_Space}) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.dialog->objectName().toStdString() + (key == Qt::Key_Space ? " Space" : " Enter"));
+            fs::remove(step.document);
+            step.dialog->setWindowModality(Qt::NonModal);
+            step.dialog->show();
+            Activate(step.dialog);
+            boxes.shown.clear();
+            ASSERT_TRUE(Tab_To(step.ok));
+            Press(key);
+            EXPECT_FALSE(step.dialog->isVisible());
+            EXPECT_EQ(step.dialog->result(), QDialog::Accepted);
+            EXPECT_TRUE(file_exists(step.document));
+            EXPECT_TRUE(boxes.shown.empty());
+            step.dialog->hide();
+        }
+    }
 }
 
 TEST_F(Every_Window, TitlesAreTheProgramsOwnWithoutTheDesktopsSuffix) {

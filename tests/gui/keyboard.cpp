@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace fw::test {
@@ -39,6 +42,14 @@ bool follows_layout(const QRect& from, const QRect& to) {
     if (same_row(from, to)) return to.center().x() > from.center().x();
     if (to.center().y() > from.center().y()) return true;
     return to.left() > from.right();
+}
+
+// A table that walks its cells by Tab, or a text box that types it, keeps Tab for itself.
+bool takes_tab(const QWidget* widget) {
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) return view->tabKeyNavigation();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->tabChangesFocus();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->tabChangesFocus();
+    return false;
 }
 
 }  // namespace
@@ -74,8 +85,10 @@ void Activate(QWidget* window) {
     ADD_FAILURE() << Describe(window) << " does not become active";
 }
 
+void Next_Control() { Press(Qt::Key_Tab, takes_tab(Focused()) ? Qt::ControlModifier : Qt::NoModifier); }
+
 bool Tab_To(QWidget* target) {
-    for (int i = 0; i < Longest_Round && Focused() != target; ++i) Press(Qt::Key_Tab);
+    for (int i = 0; i < Longest_Round && Focused() != target; ++i) Next_Control();
     return Focused() == target;
 }
 
@@ -86,8 +99,10 @@ std::vector<QWidget*> Tab_Chain(QWidget* window) {
     QWidget* const start = Focused();
     if (!start) return round;
     do {
-        round.push_back(Focused());
-        Press(Qt::Key_Tab);
+        QWidget* const from = Focused();
+        round.push_back(from);
+        Next_Control();
+        if (Focused() == from) break;  // the focus is caught: nothing beyond it is reached
     } while (Focused() != start && Focused() && round.size() < static_cast<std::size_t>(Longest_Round));
     return round;
 }

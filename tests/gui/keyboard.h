@@ -25,10 +25,15 @@ void Type(const QString& text);
 // Makes the window the active one, so it takes keys.
 void Activate(QWidget* window);
 
-// Presses Tab until `target` has the focus; false when a whole round of Tab never reaches it.
+// Moves the focus on as a keyboard user does: Tab, or Ctrl+Tab out of a control that keeps Tab for
+// itself (a table walking its cells, a text box), as in Qt's own and KDE's windows.
+void Next_Control();
+
+// Moves the focus on (Next_Control) until `target` has it; false when a whole round never reaches it.
 bool Tab_To(QWidget* target);
 
-// The widgets Tab visits in the window, once round, starting from the focused one.
+// The widgets the focus visits in the window by Next_Control, once round, starting from the
+// focused one; it ends early where a control keeps the focus.
 std::vector<QWidget*> Tab_Chain(QWidget* window);
 
 // Each Tab step of the window that goes against the order the controls stand in (left to right

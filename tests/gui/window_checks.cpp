@@ -5,12 +5,15 @@
 #include <QAbstractButton>
 #include <QAccessibleInterface>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -51,6 +54,7 @@ bool needs_name(QAccessible::Role role) {
         case QAccessible::SpinBox:
         case QAccessible::PageTab:
         case QAccessible::Link:
+        case QAccessible::Table:
             return true;
         default:
             return false;
@@ -131,6 +135,43 @@ void check_tabs(const QTabBar* bar, std::vector<std::string>& out) {
     }
 }
 
+// A column header's text within its section, on as many lines as the header allows when it wraps.
+void check_header(const QHeaderView* header, std::vector<std::string>& out) {
+    if (header->orientation() != Qt::Horizontal || !header->model()) return;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const bool wraps = (header->defaultAlignment() & Qt::TextWordWrap) != 0;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section)) continue;
+        const QString text = header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.isEmpty()) continue;
+        const int width = header->sectionSize(section) - 2 * margin;
+        const int height = header->height() - 2 * margin;
+        const QRect need = header->fontMetrics().boundingRect(QRect(0, 0, width, 10000),
+                                                             wraps ? Qt::TextWordWrap : Qt::TextSingleLine, text);
+        if (need.width() > width || need.height() > height) {
+            out.push_back(clipped(header, text, need.width(), width) + " (column " + std::to_string(section) + ", " +
+                          std::to_string(need.height()) + " px high, has " + std::to_string(height) + ")");
+        }
+    }
+}
+
+// Every item of a combo box fits its field, whichever is chosen.
+void check_combo(const QComboBox* combo, std::vector<std::string>& out) {
+    if (combo->isEditable()) return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    option.frame = combo->hasFrame();
+    const int room =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        const int icon = combo->itemIcon(i).isNull() ? 0 : combo->iconSize().width() + 4;
+        const int need = text_width(combo, text) + icon;
+        if (need > room) out.push_back(clipped(combo, text, need, room));
+    }
+}
+
 }  // namespace
 
 std::vector<Accessible_Object> Accessible_Objects(QWidget* window) {
@@ -158,6 +199,8 @@ std::vector<std::string> Clipped_Texts(QWidget* window) {
         if (const auto* b = qobject_cast<const QAbstractButton*>(w)) check_button(b, out);
         if (const auto* g = qobject_cast<const QGroupBox*>(w)) check_group(g, out);
         if (const auto* t = qobject_cast<const QTabBar*>(w)) check_tabs(t, out);
+        if (const auto* h = qobject_cast<const QHeaderView*>(w)) check_header(h, out);
+        if (const auto* c = qobject_cast<const QComboBox*>(w)) check_combo(c, out);
     }
     return out;
 }
