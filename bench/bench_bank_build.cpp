@@ -5,66 +5,19 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "USaveBincc.h"
-#include "document.h"
+#include "bench_documents.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using fw::doc::Fields;
-
-constexpr int Frames = 250;
-constexpr int Registers = 4096;
 // The medians of several runs are compared: a single run on a shared machine can be off by half.
 constexpr int Repetitions = 9;
 
-// Writes the five documents once, into a folder that lives as long as the program.
 const std::string& project_dir() {
-    static const std::string dir = [] {
-        const fs::path p = fs::temp_directory_path() / "fw_bench_bank_build";
-        fs::remove_all(p);
-        fs::create_directories(p / "bin");
-        const std::string d = p.string();
-        auto at = [&](const char* name) { return (p / name).string(); };
-        fw::doc::write_parameters(at("ParGen.xml"), "GeneralParameter",
-                                  {{"BaudRateCAN", "5"}, {"CANType", "0"}, {"TimeOut_Data", "5"}, {"TO_ModReg", "100"},
-                                   {"Peer_to_Peer", "0"}, {"NMEA2000_DEVICE_ID", "35"}, {"Filter_FECA", "1"},
-                                   {"TimeOut_FECA", "50"}, {"Serial", "1"}, {"Baud_Ser", "7"}, {"Par_Ser", "0"},
-                                   {"IDDev_Ser", "1"}});
-        std::vector<Fields> rx, tx, rmap;
-        for (int i = 0; i < Frames; ++i) {
-            const std::string pgn = std::to_string(126976 + i);
-            const std::string sa = std::to_string(i % 254);
-            rx.push_back({{"DataPage", "1"}, {"PGN", pgn}, {"ID_DEV", sa}, {"MultiFrame", "N"}, {"FastPacket", "N"},
-                          {"StartByte", "1"}, {"NByte", "8"}, {"Delete", "N"}, {"OnRequest", "N"},
-                          {"OnReq_Time", "1000"}, {"Mnemonic", "Frame " + pgn}});
-            tx.push_back({{"Priority", "6"}, {"DP", "1"}, {"PGN", pgn}, {"ID_DEV", "35"}, {"Trans_Prot", "N"},
-                          {"Fast_Prot", "N"}, {"Max_Bytes", "8"}, {"Add_Num_Byte", "0"}, {"OnRequest", "N"},
-                          {"OnDataChange", "Y"}, {"OnTimer", "Y"}, {"OnTimer_Time", "1000"}, {"Mnemonic", "Frame " + pgn}});
-        }
-        fw::doc::write_rows(at("RCobDef.xml"), "COBID", rx);
-        fw::doc::write_rows(at("TCobDef.xml"), "COBID", tx);
-        pugi::xml_document tmap;
-        pugi::xml_node rows = fw::doc::begin_document(tmap, "TInfoCob");
-        rows.append_child("Version").append_attribute("Index").set_value("2");
-        rows = rows.append_child("Rows");
-        for (int i = 0; i < Registers; ++i) {
-            const std::string frame = std::to_string(1 + i % Frames);
-            const std::string pos = std::to_string((1 + i % 8) * 65536 + 1 + (i + 1) % 8);
-            rmap.push_back({{"Index", std::to_string(i)}, {"NrPdo", frame}, {"PosComp", pos}});
-            fw::doc::append_row(rows, {{"Index", std::to_string(i)}, {"NrPdo", frame}, {"PosComp", pos},
-                                       {"Write_J1939", std::to_string(i % 2)}});
-        }
-        fw::doc::write_rows(at("RInfoCob.xml"), "RInfoCob", rmap);
-        fw::doc::save(tmap, at("TInfoCob.xml"));
-        return d;
-    }();
+    static const std::string dir = fw::bench::Largest_Configuration();
     return dir;
 }
 
@@ -87,18 +40,9 @@ std::vector<std::string> document_paths() {
             documents.File_TInfoCob};
 }
 
-void parse_documents(const std::vector<std::string>& paths, benchmark::State& state) {
-    for (const std::string& path : paths) {
-        pugi::xml_document doc;
-        const pugi::xml_parse_result r = doc.load_file(path.c_str());
-        if (!r) state.SkipWithError(r.description());
-        benchmark::DoNotOptimize(doc.first_child());
-    }
-}
-
 void BM_Parse_Documents_Only(benchmark::State& state) {
     const std::vector<std::string> paths = document_paths();
-    for (auto _ : state) parse_documents(paths, state);
+    for (auto _ : state) fw::bench::Parse_Documents(paths, state);
 }
 BENCHMARK(BM_Parse_Documents_Only)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
@@ -112,7 +56,7 @@ void BM_Build_Against_Parse(benchmark::State& state) {
     Clock::duration parse{}, build{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        parse_documents(paths, state);
+        fw::bench::Parse_Documents(paths, state);
         const auto parsed = Clock::now();
         const fw::Result r = builder.Build_Bank(documents);
         if (!r) state.SkipWithError(r.message().c_str());

@@ -15,6 +15,7 @@ void add_bank_commands(CLI::App& app, Action& action);       // build-bank, dump
 void add_update_command(CLI::App& app, Action& action);      // update
 void add_pargen_command(CLI::App& app, Action& action);      // check-pargen
 void add_check_command(CLI::App& app, Action& action);       // check
+void add_export_command(CLI::App& app, Action& action);      // export-registers
 void add_simulator_command(CLI::App& app, Action& action);   // simulate-device (where pseudo-terminals exist)
 
 }  // namespace fw::console

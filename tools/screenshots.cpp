@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -25,6 +26,9 @@
 #include "Unit1.h"
 #include "configurations.h"
 #include "file_io.h"
+#include "frame_tables.h"
+#include "register_map_dialog.h"
+#include "register_maps.h"
 #include "qt_message_boxes.h"
 #include "settings_file.h"
 #include "ui_common.h"
@@ -36,6 +40,42 @@ namespace {
 // Sample configurations, so the main window shows one open and the open dialog has a list.
 const char* const sample_configurations[] = {"Fishing_Boat", "Harbour_Gateway", "Sailing_Yacht"};
 const char* const active_configuration = "Harbour_Gateway";
+
+// A few frames each way with their registers, so the register map editors show lists and fields.
+void write_sample_documents(const fs::path& dir) {
+    const auto at = [&](const char* name) { return fw::path_utf8(dir / name); };
+    fw::Write_Frame_Table<fw::Receive_Table>(
+        at(fw::RCobDef_File_Name),
+        {{"127250", "16", "N", "N", "", "", "N", "N", "1000", "Vessel Heading"},
+         {"130306", "17", "N", "N", "", "", "N", "N", "1000", "Wind Data"},
+         {"0x1F201", "0", "N", "Y", "1", "26", "N", "N", "1000", "Engine Parameters"},
+         {"127505", "42", "N", "N", "", "", "N", "Y", "2000", "Fluid Level"}});
+    fw::Write_Frame_Table<fw::Transmit_Table>(
+        at(fw::TCobDef_File_Name),
+        {{"6", "65288", "35", "N", "N", "", "", "N", "Y", "N", "1000", "Alarm"},
+         {"2", "127237", "35", "N", "Y", "21", "1", "N", "N", "Y", "500", "Heading/Track Control"},
+         {"3", "127245", "35", "N", "N", "", "", "N", "Y", "N", "1000", "Rudder"}});
+    fw::Register_Map rx;
+    rx.Lista_NMEA2000_Frame.resize(4);
+    rx.Lista_NMEA2000_Frame[0].Lista_Mod_Reg = {{"1", 2, 3, 0}};
+    rx.Lista_NMEA2000_Frame[1].Lista_Mod_Reg = {{"2", 2, 3, 0}, {"3", 4, 5, 0}, {"0x10", 0, 6, 0}};
+    rx.Lista_NMEA2000_Frame[2].Lista_Mod_Reg = {{"100", 3, 4, 0}, {"101", 25, 26, 0}};
+    fw::Save_Register_Map(at(fw::RInfoCob_File_Name), rx);
+    fw::Register_Map tx;
+    tx.direction = fw::Map_Direction::transmit;
+    tx.Lista_NMEA2000_Frame.resize(3);
+    tx.Lista_NMEA2000_Frame[0].Lista_Mod_Reg = {{"200", 0, 1, 1}};
+    tx.Lista_NMEA2000_Frame[1].Lista_Mod_Reg = {{"201", 1, 2, 0}, {"202", 20, 21, 1}};
+    fw::Save_Register_Map(at(fw::TInfoCob_File_Name), tx);
+}
+
+// The register map editors with a frame and one of its registers selected.
+void select_sample(QDialog* d) {
+    if (auto* editor = qobject_cast<fw::Register_Map_Dialog*>(d)) {
+        editor->LB_NMEA2000_Frames->setCurrentRow(1);
+        editor->LB_Modbus_Regs->setCurrentRow(1);
+    }
+}
 
 void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -151,6 +191,7 @@ bool shoot_walkthrough(const fs::path& language_dir, const fs::path& out_dir) {
 bool shoot_language(const std::string& language, const fs::path& language_dir, const fs::path& out_dir) {
     const App_Folder app("fw_screenshots", language_dir);
     for (const char* name : sample_configurations) fw::Create_Configuration(fw::path_utf8(app.path / "PROJECTS"), name);
+    write_sample_documents(app.path / "PROJECTS" / active_configuration);
     fw::Settings settings;
     settings.Language_Name = language;
     settings.Conf_Name = active_configuration;
@@ -181,6 +222,7 @@ bool shoot_language(const std::string& language, const fs::path& language_dir, c
         QDialog* d = entry.dialog;
         d->setWindowModality(Qt::NonModal);
         d->show();
+        select_sample(d);
         ok = save(d, dir / (d->objectName().toStdString() + ".png")) && ok;
         d->hide();
     }

@@ -39,6 +39,9 @@ constexpr std::array<std::uint32_t, 9> Can_Bit_Rates = {10000,  20000,  50000,  
                                                         250000, 500000, 800000, 1000000};
 constexpr std::array<std::uint32_t, 8> Serial_Baud_Rates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
+// The editors count registers against what the image holds.
+static_assert(Register_Entries_Per_Map == static_cast<std::size_t>(fw::Register_Capacity));
+
 constexpr std::uint32_t Pgn_Factor = 256;              // the PGN sits above the source address
 constexpr std::uint32_t Priority_Factor = 1u << 26;
 

@@ -49,7 +49,8 @@ using TCobDef_Rule = Attribute_Rule<TCobDef_Row>;
 inline constexpr const char* Required = nullptr;
 inline constexpr int No_Column = -1;
 
-// RCobDef.xml: the dialog requires all but OnRequest and OnReq_Time; the builder needs neither
+// RCobDef.xml: the dialog requires all but OnRequest and OnReq_Time; the map editor reads Mnemonic
+// only for the register list export, so a missing one is empty there; the builder needs neither
 // Mnemonic nor, for a single frame, StartByte and NByte. A missing OnReq_Time shows 1000 in the
 // grid but gives the device 0.
 inline constexpr RCobDef_Rule RCobDef_Attributes[] = {
@@ -66,7 +67,7 @@ inline constexpr RCobDef_Rule RCobDef_Attributes[] = {
     {attr::Delete, &RCobDef_Row::Delete, rx_col::Cancel_Data, Required, Need::not_read, Need::required, 0, 0},
     {attr::OnRequest, &RCobDef_Row::OnRequest, rx_col::On_Request, "N", Need::not_read, Need::optional, 0, 0},
     {attr::OnReq_Time, &RCobDef_Row::OnReq_Time, rx_col::Time, "1000", Need::not_read, Need::optional, 0, 0},
-    {attr::Mnemonic, &RCobDef_Row::Mnemonic, rx_col::Mnemonic, Required, Need::not_read, Need::not_read, 0, 0},
+    {attr::Mnemonic, &RCobDef_Row::Mnemonic, rx_col::Mnemonic, Required, Need::optional, Need::not_read, 0, 0},
 };
 
 // TCobDef.xml: the dialog requires Priority, DP, PGN, ID_DEV and Mnemonic; the map editor also
@@ -88,7 +89,7 @@ inline constexpr TCobDef_Rule TCobDef_Attributes[] = {
     {attr::OnDataChange, &TCobDef_Row::OnDataChange, tx_col::Data_Change, "N", Need::not_read, Need::optional, 0, 0},
     {attr::OnTimer, &TCobDef_Row::OnTimer, tx_col::On_Timer, "N", Need::not_read, Need::optional, 0, 0},
     {attr::OnTimer_Time, &TCobDef_Row::OnTimer_Time, tx_col::Time, "1000", Need::not_read, Need::optional, 0, 1000},
-    {attr::Mnemonic, &TCobDef_Row::Mnemonic, tx_col::Mnemonic, Required, Need::not_read, Need::not_read, 0, 0},
+    {attr::Mnemonic, &TCobDef_Row::Mnemonic, tx_col::Mnemonic, Required, Need::optional, Need::not_read, 0, 0},
 };
 
 // One attribute of a register map row, in the order the writers put them (Write_J1939 transmit only).

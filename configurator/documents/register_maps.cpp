@@ -1,10 +1,12 @@
 #include "register_maps.h"
 
+#include <cstring>
 #include <vector>
 
 #include "file_io.h"
 #include "pgn.h"
 #include "reading_rules.h"
+#include "row_attributes.h"
 #include "row_names.h"
 #include "text_to_int.h"
 
@@ -21,91 +23,149 @@ constexpr int Current_TInfoCob_Version = 2;
 
 std::uint32_t u32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 
-// The text of an attribute the editor reads; a missing one it requires stops the loading.
+// The attributes of one row as the editor reads them, straight from the parsed document: a full
+// map has thousands of rows, and the editor opens on every click of its step button.
 class Editor_Reader {
 public:
-    Editor_Reader(const doc::Row& row, Result& status) : row_(row), status_(status) {}
+    Editor_Reader(pugi::xml_node node, int number, const std::string& path, Result& status)
+        : node_(node), number_(number), path_(path), status_(status) {}
 
-    // The text, or nullopt when the reader needs the attribute and it is missing (status then set).
+    // The text, or nullptr when the attribute is missing; a missing one the reader needs stops the
+    // loading with the file, the row and the attribute.
     template <class Rule>
-    std::optional<std::string> take(const Rule& rule, bool needed) {
-        std::optional<std::string> text = row_.attribute(rule.name);
-        if (!text && needed && status_) status_ = Result::fail(row_.missing_message(rule.name));
-        return text;
+    const char* take(const Rule& rule, bool needed) {
+        if (const char* value = value_of(rule.name)) return value;
+        if (needed && status_) status_ = Result::fail(doc::Row(node_, number_, path_, nullptr).missing_message(rule.name));
+        return nullptr;
     }
     bool failed() const { return !status_; }
 
 private:
-    const doc::Row& row_;
+    // The names of a row's attributes mostly differ in their first letter, which is compared first.
+    const char* value_of(const char* name) const {
+        for (pugi::xml_attribute a = node_.first_attribute(); a; a = a.next_attribute()) {
+            const char* n = a.name();
+            if (n[0] == name[0] && std::strcmp(n, name) == 0) return a.value();
+        }
+        return nullptr;
+    }
+
+    pugi::xml_node node_;
+    int number_;
+    const std::string& path_;
     Result& status_;
 };
 
-// Bytes a frame offers: the count attribute of a multi-packet frame, else a single frame's 8.
-std::int32_t offered_bytes(const std::optional<std::string>& count) {
-    return count ? Text_To_Int_Def(*count, Editor_Rules::Num_Byte_Not_A_Number) : Editor_Rules::Single_Frame_Bytes;
-}
+std::string text_or_empty(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
-// The attributes a frame row is listed by, per table.
-struct Frame_Attributes {
-    const char* priority;  // nullptr: the receive table has none
-    const char* data_page;
-    const char* transport;
-    const char* fast_packet;
-    const char* count;  // bytes of a multi-packet frame
+// The rules of the attributes a frame row is listed by, per table, looked up once per table.
+template <class Rule>
+struct Frame_Rules {
+    const Rule* priority;  // nullptr: the receive table has none
+    const Rule& data_page;
+    const Rule& pgn;
+    const Rule& id_dev;
+    const Rule& transport;
+    const Rule& fast_packet;
+    const Rule& count;  // bytes of a multi-packet frame
+    const Rule& mnemonic;
+    bool (*is_flag)(std::string_view);
 };
-constexpr Frame_Attributes Receive_Frame_Attributes{nullptr, attr::DataPage, attr::MultiFrame, attr::FastPacket,
-                                                    attr::NByte};
-constexpr Frame_Attributes Transmit_Frame_Attributes{attr::Priority, attr::DP, attr::Trans_Prot, attr::Fast_Prot,
-                                                     attr::Max_Bytes};
+// The rules of a table by the names its frame rows are listed by (`priority` nullptr: none).
+template <class Rule, std::size_t N>
+Frame_Rules<Rule> frame_rules(const Rule (&rules)[N], const char* priority, const char* data_page,
+                              const char* transport, const char* fast_packet, const char* count,
+                              bool (*is_flag)(std::string_view)) {
+    return {priority != nullptr ? &rule_of(rules, priority) : nullptr,
+            rule_of(rules, data_page),
+            rule_of(rules, attr::PGN),
+            rule_of(rules, attr::ID_DEV),
+            rule_of(rules, transport),
+            rule_of(rules, fast_packet),
+            rule_of(rules, count),
+            rule_of(rules, attr::Mnemonic),
+            is_flag};
+}
+const Frame_Rules<RCobDef_Rule> Receive_Frame_Rules = frame_rules(
+    RCobDef_Attributes, nullptr, attr::DataPage, attr::MultiFrame, attr::FastPacket, attr::NByte, Editor_Rules::receive_flag);
+const Frame_Rules<TCobDef_Rule> Transmit_Frame_Rules =
+    frame_rules(TCobDef_Attributes, attr::Priority, attr::DP, attr::Trans_Prot, attr::Fast_Prot, attr::Max_Bytes,
+                Editor_Rules::transmit_flag);
 
 // One frame row of either table by the editor's rules; nullopt when a required attribute is missing.
-template <class Rule, std::size_t N>
-std::optional<TNMEA2000_Frame> frame_of(const doc::Row& row, const Rule (&rules)[N], const Frame_Attributes& names,
-                                        bool (*is_flag)(std::string_view), Result& status) {
-    Editor_Reader r(row, status);
-    const auto take_required = [&](const char* name) {
-        const Rule& rule = rule_of(rules, name);
-        return r.take(rule, rule.editor == Need::required);
-    };
-    const auto is_set = [is_flag](const std::optional<std::string>& flag) { return flag && is_flag(*flag); };
+template <class Rule>
+std::optional<TNMEA2000_Frame> frame_of(Editor_Reader& r, const Frame_Rules<Rule>& rules) {
+    const auto take_required = [&](const Rule& rule) { return r.take(rule, rule.editor == Need::required); };
+    const auto is_set = [&](const char* flag) { return flag != nullptr && rules.is_flag(flag); };
 
     TNMEA2000_Frame frame;
-    if (names.priority != nullptr) frame.Priority = take_required(names.priority).value_or("");
-    const auto dp = take_required(names.data_page);
-    const auto pgn = take_required(attr::PGN);
-    frame.Source_Address = take_required(attr::ID_DEV).value_or("");
-    const auto transport = take_required(names.transport);
+    if (rules.priority != nullptr) frame.Priority = text_or_empty(take_required(*rules.priority));
+    const char* dp = take_required(rules.data_page);
+    const char* pgn = take_required(rules.pgn);
+    frame.Source_Address = text_or_empty(take_required(rules.id_dev));
+    const char* transport = take_required(rules.transport);
     if (r.failed()) return std::nullopt;
-    frame.PGN = check_PGN(*dp, *pgn);
+    frame.PGN = check_PGN(dp, pgn);
     bool multi_packet = is_set(transport);
     // The fast-packet flag is looked at only for a frame that is not a transport protocol message.
-    const Rule& fast_packet = rule_of(rules, names.fast_packet);
-    if (!multi_packet) multi_packet = is_set(r.take(fast_packet, fast_packet.editor == Need::unless_transport));
-    const Rule& count = rule_of(rules, names.count);
-    const auto count_text = multi_packet ? r.take(count, count.editor == Need::multi_packet) : std::nullopt;
+    if (!multi_packet) multi_packet = is_set(r.take(rules.fast_packet, rules.fast_packet.editor == Need::unless_transport));
+    const char* count = multi_packet ? r.take(rules.count, rules.count.editor == Need::multi_packet) : nullptr;
     if (r.failed()) return std::nullopt;
-    frame.Num_Byte = offered_bytes(count_text);
+    // The count attribute of a multi-packet frame, else a single frame's 8.
+    frame.Num_Byte = count != nullptr ? Text_To_Int_Def(count, Editor_Rules::Num_Byte_Not_A_Number)
+                                      : Editor_Rules::Single_Frame_Bytes;
+    frame.Mnemonic = text_or_empty(take_required(rules.mnemonic));
     return frame;
 }
 
-std::string quoted(const std::optional<std::string>& text) { return text ? "\"" + *text + "\"" : "(none)"; }
-
-// The rows under `parent` but the Version element: a version 1 map may carry a Version element
-// without Index, which is no register row.
-std::vector<doc::Row> rows_beside_version(const doc::Document& d, pugi::xml_node parent) {
-    std::vector<doc::Row> rows = d.rows_of(parent);
-    std::erase_if(rows, [](const doc::Row& r) { return std::string_view(r.node().name()) == element::Version; });
-    return rows;
+template <class Rule>
+void load_frames(Register_Map& map, const doc::Document& table, const Frame_Rules<Rule>& rules) {
+    int number = 1;
+    for (pugi::xml_node n = table.root().first_child(); n; n = n.next_sibling(), ++number) {
+        Editor_Reader r(n, number, table.path(), map.status);
+        auto frame = frame_of(r, rules);
+        if (!frame) return;
+        map.Lista_NMEA2000_Frame.push_back(std::move(*frame));
+    }
 }
 
-// The rows of a map that passes over all of them (an unreadable version): those under Rows when
-// it is there, else the root's.
-std::vector<doc::Row> rows_of_unreadable_version(const doc::Document& d) {
+std::string quoted(const char* text) {
+    if (text == nullptr) return "(none)";
+    std::string q(1, '"');
+    q += text;
+    q += '"';
+    return q;
+}
+
+bool is_version_element(pugi::xml_node n) { return std::string_view(n.name()) == element::Version; }
+
+// The rows of a map that passes over all of them (an unreadable version), numbered as they stand:
+// those under Rows when it is there, else the root's but the Version element.
+void skip_unreadable_version(Register_Map& map, const doc::Document& d, std::int32_t version) {
     const pugi::xml_node rows = d.root().child(element::Rows);
-    return rows ? d.rows_of(rows) : rows_beside_version(d, d.root());
+    int number = 1;
+    for (pugi::xml_node n = (rows ? rows : d.root()).first_child(); n; n = n.next_sibling(), ++number) {
+        if (!rows && is_version_element(n)) continue;
+        map.skipped.push_back({number, n.attribute(attr::NrPdo).value(), n.attribute(attr::Index).value(),
+                               Skipped_Register::Reason::unreadable_version,
+                               d.path() + ": row " + std::to_string(number) +
+                                   ": not read, the map's Version Index is not a version (" + std::to_string(version) +
+                                   ")"});
+    }
 }
 
-const Map_Attribute_Rule& map_rule(const char* name) { return rule_of(Map_Attributes, name); }
+// A register row, read in one walk over its attributes.
+using Map_Row = doc::RowReader<attr::Index, attr::NrPdo, attr::PosComp, attr::Write_J1939>;
+
+// The text of a register row's attribute by the editor's rule in Map_Attributes, nullptr when
+// missing; a missing one the editor needs here is the row's fault.
+template <doc::Attribute_Name Name>
+const char* editor_text(Map_Row& r, Need needed_when) {
+    constexpr Need need = rule_of(Map_Attributes, Name.chars).editor;
+    const char* text = r.find<Name>();
+    if (text == nullptr && need == needed_when) r.missing<Name>();
+    return text;
+}
 
 void load_registers(Register_Map& map, const std::string& path) {
     const doc::Document d = doc::Document::load(path);
@@ -116,64 +176,58 @@ void load_registers(Register_Map& map, const std::string& path) {
     }
     const bool transmit = map.direction == Map_Direction::transmit;
     std::int32_t version = Current_TInfoCob_Version;
-    std::vector<doc::Row> rows;
+    pugi::xml_node parent = d.root();
     if (transmit) {
         version = TInfoCob_Version(d.root());
-        const auto parent = TInfoCob_Rows(d.root(), version, path);
-        if (!parent) {
-            map.status = Result::fail(parent.message());
+        const auto rows = TInfoCob_Rows(d.root(), version, path);
+        if (!rows) {
+            map.status = Result::fail(rows.message());
             return;
         }
-        if (version == 1) {
-            rows = rows_beside_version(d, parent.value());
-        } else if (parent.value()) {
-            rows = d.rows_of(parent.value());
-        } else {
-            for (const doc::Row& row : rows_of_unreadable_version(d)) {
-                map.skipped.push_back({row.number(), row.attribute_or(attr::NrPdo, ""), row.attribute_or(attr::Index, ""),
-                                       Skipped_Register::Reason::unreadable_version,
-                                       path + ": row " + std::to_string(row.number()) +
-                                           ": not read, the map's Version Index is not a version (" +
-                                           std::to_string(version) + ")"});
-            }
-            return;
-        }
-    } else {
-        rows = d.rows();
+        if (!rows.value()) return skip_unreadable_version(map, d, version);
+        parent = rows.value();
     }
+    // A version 1 map may carry a Version element without Index, which is no register row.
+    const bool beside_version = transmit && version == 1;
 
-    const auto& frames = map.Lista_NMEA2000_Frame;
-    const Map_Attribute_Rule& index_rule = map_rule(attr::Index);
-    const Map_Attribute_Rule& nr_pdo_rule = map_rule(attr::NrPdo);
-    const Map_Attribute_Rule& pos_comp_rule = map_rule(attr::PosComp);
-    const Map_Attribute_Rule& write_rule = map_rule(attr::Write_J1939);
-    for (const doc::Row& row : rows) {
-        Editor_Reader r(row, map.status);
-        const auto nr_pdo = r.take(nr_pdo_rule, nr_pdo_rule.editor == Need::required);
-        if (r.failed()) return;
-        const std::int32_t f = Text_To_Int_Def(*nr_pdo, nr_pdo_rule.editor_not_a_number) - 1;
+    auto& frames = map.Lista_NMEA2000_Frame;
+    constexpr const Map_Attribute_Rule& nr_pdo_rule = rule_of(Map_Attributes, attr::NrPdo);
+    constexpr const Map_Attribute_Rule& pos_comp_rule = rule_of(Map_Attributes, attr::PosComp);
+    constexpr const Map_Attribute_Rule& write_rule = rule_of(Map_Attributes, attr::Write_J1939);
+    int number = 1;
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling(), ++number) {
+        if (beside_version && is_version_element(n)) continue;
+        Map_Row r(n, number, path);
+        const char* nr_pdo = editor_text<attr::NrPdo>(r, Need::required);
+        if (r.failed()) {
+            map.status = r.result();
+            return;
+        }
+        const std::int32_t f = Text_To_Int_Def(nr_pdo, nr_pdo_rule.editor_not_a_number) - 1;
         if (f < 0 || static_cast<std::size_t>(f) >= frames.size()) {
-            map.skipped.push_back({row.number(), *nr_pdo, row.attribute_or(attr::Index, ""),
-                                   Skipped_Register::Reason::names_no_frame,
-                                   path + ": row " + std::to_string(row.number()) + ": NrPdo " + quoted(nr_pdo) +
+            const char* index = r.find<attr::Index>();
+            map.skipped.push_back({number, nr_pdo, index != nullptr ? index : "", Skipped_Register::Reason::names_no_frame,
+                                   path + ": row " + std::to_string(number) + ": NrPdo " + quoted(nr_pdo) +
                                        " names no frame (the frame table has " + std::to_string(frames.size()) +
                                        ")"});
             continue;
         }
-        const auto index = r.take(index_rule, index_rule.editor == Need::names_a_frame);
-        const auto pos_comp = r.take(pos_comp_rule, pos_comp_rule.editor == Need::names_a_frame);
-        if (r.failed()) return;
-        std::int32_t p = Text_To_Int_Def(*pos_comp, pos_comp_rule.editor_not_a_number);
+        const char* index = editor_text<attr::Index>(r, Need::names_a_frame);
+        const char* pos_comp = editor_text<attr::PosComp>(r, Need::names_a_frame);
+        if (r.failed()) {
+            map.status = r.result();
+            return;
+        }
+        std::int32_t p = Text_To_Int_Def(pos_comp, pos_comp_rule.editor_not_a_number);
         if (transmit && version == 1) p = Convert_PosComp_V1_to_V2(p);
-        TMod_Reg reg;
-        reg.Ind_Mod = *index;
+        TMod_Reg& reg = frames[static_cast<std::size_t>(f)].Lista_Mod_Reg.emplace_back();
+        reg.Ind_Mod = index;
         reg.HiPart = static_cast<int>(u32(p) >> Half_Shift);
         reg.LoPart = static_cast<int>(u32(p) & Low_Half);
         if (transmit) {
-            const auto write = r.take(write_rule, write_rule.editor == Need::required);
-            reg.Write = write ? Text_To_Int_Def(*write, write_rule.editor_not_a_number) : write_rule.editor_missing;
+            const char* write = editor_text<attr::Write_J1939>(r, Need::required);
+            reg.Write = write != nullptr ? Text_To_Int_Def(write, write_rule.editor_not_a_number) : write_rule.editor_missing;
         }
-        map.Lista_NMEA2000_Frame[static_cast<std::size_t>(f)].Lista_Mod_Reg.push_back(std::move(reg));
     }
 }
 
@@ -197,15 +251,12 @@ Register_Map Load_Register_Map(Map_Direction direction, const std::string& frame
         map.status = Result::fail(table.error());
         return map;
     }
-    for (const doc::Row& row : table.rows()) {
-        auto frame = transmit ? frame_of(row, TCobDef_Attributes, Transmit_Frame_Attributes,
-                                         Editor_Rules::transmit_flag, map.status)
-                              : frame_of(row, RCobDef_Attributes, Receive_Frame_Attributes,
-                                         Editor_Rules::receive_flag, map.status);
-        if (!frame) return map;
-        map.Lista_NMEA2000_Frame.push_back(std::move(*frame));
+    if (transmit) {
+        load_frames(map, table, Transmit_Frame_Rules);
+    } else {
+        load_frames(map, table, Receive_Frame_Rules);
     }
-    load_registers(map, map_path);
+    if (map.status) load_registers(map, map_path);
     return map;
 }
 

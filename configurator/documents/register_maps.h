@@ -41,6 +41,7 @@ struct TNMEA2000_Frame {
     std::string Source_Address;  // the ID_DEV text, unchanged
     int Num_Byte = 8;            // bytes offered for selection
     std::vector<TMod_Reg> Lista_Mod_Reg;  // in creation order
+    std::string Mnemonic;        // the frame row's Mnemonic, for the register list export; "" when missing
 
     bool operator==(const TNMEA2000_Frame&) const = default;
 };
@@ -112,6 +113,9 @@ inline constexpr Index_Texts Transmit_Index_Texts{922, 923};
 Index_Texts Index_Texts_Of(Map_Direction direction);
 
 inline constexpr std::int32_t Max_Register_Index = 65535;
+
+// Register entries the device takes per direction (the bank image's register map of each).
+inline constexpr int Register_Capacity = 4096;
 
 // The index a text names (Text_To_Int_Def, fallback -1), or nullopt when it is outside 0..65535
 // (which includes any text that is not a number).

@@ -16,6 +16,8 @@
 
 #include "UAbout.h"
 #include "UBoot.h"
+#include "UDefineRecNMEA2000.h"
+#include "UDefineTransNMEA2000.h"
 #include "UNew_Project.h"
 #include "UOpenConf.h"
 #include "UParGen.h"
@@ -118,10 +120,14 @@ void TFFramewrightFirmWare::Create_Dialogs() {
     FAbout = Create_Dialog<TFAbout>();
     FSoftOptions = Create_Dialog<TFSoftOptions>();
     FParGen = Create_Dialog<TFParGen>();
+    FDefineRecNMEA2000 = Create_Dialog<TFDefineRecNMEA2000>();
+    FDefineTransNMEA2000 = Create_Dialog<TFDefineTransNMEA2000>();
 
     Check_Version = [this] { return FSoftOptions->Check_Version(); };
     // The main window does nothing with a step dialog's result: each saves its own document.
     Step_Actions[Btn_Prm_Gen] = [this] { FParGen->exec(); };
+    Step_Actions[Btn_Def_Rec_NMEA] = [this] { FDefineRecNMEA2000->exec(); };
+    Step_Actions[Btn_Def_Tra_NMEA] = [this] { FDefineTransNMEA2000->exec(); };
 
     FBoot = Create_Dialog<TFBoot>();
     FBoot->Start_Program = [this](const std::string& program, const std::vector<std::string>& arguments) {

@@ -29,6 +29,8 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 class TFParGen;
+class TFDefineRecNMEA2000;
+class TFDefineTransNMEA2000;
 class TFBoot;
 namespace bank {
 class BankBuilder;
@@ -107,6 +109,8 @@ public:
     TFAbout* FAbout = nullptr;
     TFSoftOptions* FSoftOptions = nullptr;
     TFParGen* FParGen = nullptr;
+    TFDefineRecNMEA2000* FDefineRecNMEA2000 = nullptr;
+    TFDefineTransNMEA2000* FDefineTransNMEA2000 = nullptr;
     TFBoot* FBoot = nullptr;
 
 protected:

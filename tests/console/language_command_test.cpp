@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,12 @@ const Table& built_in() {
         return table_of({"language", empty.str(), "English"});
     }();
     return t;
+}
+
+// The entries the built-in table gives a text (every other one holds a single blank).
+std::size_t built_in_texts() {
+    const auto& texts = built_in().texts;
+    return static_cast<std::size_t>(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t != " "; }));
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -110,13 +117,13 @@ TEST(ShippedLanguages, ItalianAgreesWithAnIndependentReading) {
         EXPECT_EQ(blank_at_start(it->second), blank_at_start(english)) << "entry " << i;
         EXPECT_EQ(blank_at_end(it->second), blank_at_end(english)) << "entry " << i;
     }
-    EXPECT_EQ(italian.size(), 292u);
+    EXPECT_EQ(italian.size(), built_in_texts());
 }
 
 // Chosen in the options dialog after another language, English must give the built-in texts.
 TEST(ShippedLanguages, EnglishFileRepeatsTheBuiltInTexts) {
     const std::map<int, std::string> english = read_shipped(shipped + "/English.lng");
-    EXPECT_EQ(english.size(), 292u);
+    EXPECT_EQ(english.size(), built_in_texts());
     for (const auto& [index, text] : english) EXPECT_EQ(text, built_in().texts.at(static_cast<std::size_t>(index)));
     EXPECT_EQ(table_of({"language", shipped, "English"}).texts, built_in().texts);
 }

@@ -88,6 +88,17 @@ TEST_F(RegisterMaps, FramesListThePgnWithItsDataPage) {
     EXPECT_EQ(pgns, (std::vector<std::string>{"0x1F010", "0x1F010", "$1F010", "126992", "0xF010"}));
 }
 
+// The editors read the Mnemonic only for the register list export: a missing one is empty.
+TEST_F(RegisterMaps, FramesCarryTheirMnemonic) {
+    frames("<COBID><row DataPage=\"0\" PGN=\"1\" ID_DEV=\"1\" MultiFrame=\"N\" FastPacket=\"N\" Mnemonic=\"Heading\"/>"
+           "<row DataPage=\"0\" PGN=\"2\" ID_DEV=\"1\" MultiFrame=\"N\" FastPacket=\"N\"/></COBID>");
+    const fw::Register_Map m = load();
+    ASSERT_TRUE(m.status) << m.status.message();
+    ASSERT_EQ(m.Lista_NMEA2000_Frame.size(), 2u);
+    EXPECT_EQ(m.Lista_NMEA2000_Frame[0].Mnemonic, "Heading");
+    EXPECT_EQ(m.Lista_NMEA2000_Frame[1].Mnemonic, "");
+}
+
 struct BytesCase {
     const char* name;
     bool transmit;

@@ -209,12 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Default texts ---------------------------------------------------------------------------
 
-TEST(DefaultLanguage, HoldsThe292TextsAndBlanksElsewhere) {
+TEST(DefaultLanguage, HoldsTheTextsOfEachBlockAndBlanksElsewhere) {
     const Language_Table table = defaults();
     ASSERT_EQ(table.Count(), 1300);
     // Each dialog owns one block; nothing outside the blocks holds a text by default.
     const std::vector<std::pair<int, int>> blocks = {{0, 28},    {100, 110}, {200, 207}, {300, 321}, {400, 469},
-                                                     {600, 628}, {700, 731}, {800, 822}, {900, 925}, {1200, 1237},
+                                                     {600, 628}, {700, 731}, {800, 835}, {900, 939}, {1200, 1237},
                                                      {1240, 1243}};
     int texts = 0;
     for (int i = 0; i < table.Count(); ++i) {
@@ -228,7 +228,7 @@ TEST(DefaultLanguage, HoldsThe292TextsAndBlanksElsewhere) {
             EXPECT_EQ(table[i], " ") << "entry " << i;
         }
     }
-    EXPECT_EQ(texts, 292);
+    EXPECT_EQ(texts, 292 + 13 + 14);  // the register map editors' capacity, byte, row and export texts
 }
 
 struct Default_Case {
