@@ -20,6 +20,8 @@
 #include <set>
 
 #include "UBoot.h"
+#include "UDefineRecNMEA2000.h"
+#include "UDefineTransNMEA2000.h"
 #include "UFramewrightFirmWare.h"
 #include "UParGen.h"
 #include "Unit1.h"
@@ -256,6 +258,8 @@ TEST_F(Every_Window, EnterOrSpaceOnOKSavesEachStepsDocument) {
         const std::string& document;
     } steps[] = {
         {w->FParGen, w->FParGen->Btn_OK, comon.File_ParGen},
+        {w->FDefineRecNMEA2000, w->FDefineRecNMEA2000->Btn_OK, comon.File_RInfoCob},
+        {w->FDefineTransNMEA2000, w->FDefineTransNMEA2000->Btn_OK, comon.File_TInfoCob},
     };
     for (const int key : {Qt::Key_Return, Qt::Key_Space}) {
         for (const auto& step : steps) {

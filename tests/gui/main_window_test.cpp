@@ -14,6 +14,8 @@
 #include "UFramewrightFirmWare.h"
 #include "UNew_Project.h"
 #include "UOpenConf.h"
+#include "UDefineRecNMEA2000.h"
+#include "UDefineTransNMEA2000.h"
 #include "UParGen.h"
 #include "USoftOptions.h"
 #include "file_io.h"
@@ -122,7 +124,10 @@ TEST_F(Main_Window, EachStepOpensItsOwnDialogOnlyWhileAConfigurationIsOpen) {
         QPushButton* button;
         QDialog* dialog;
     };
-    const std::vector<Step> steps = {{w->Btn_Prm_Gen, w->FParGen}, {w->Btn_CreateBin2, w->FBoot}};
+    const std::vector<Step> steps = {{w->Btn_Prm_Gen, w->FParGen},
+                                     {w->Btn_Def_Rec_NMEA, w->FDefineRecNMEA2000},
+                                     {w->Btn_Def_Tra_NMEA, w->FDefineTransNMEA2000},
+                                     {w->Btn_CreateBin2, w->FBoot}};
     const std::vector<QPushButton*> refused = {w->Btn_Prm_Gen,      w->Btn_Receive_NMEA, w->Btn_Def_Rec_NMEA,
                                                w->Btn_Transmit_NMEA, w->Btn_Def_Tra_NMEA, w->Btn_CreateBin2};
     for (QPushButton* b : refused) {
