@@ -1,7 +1,9 @@
 # Thin wrapper over the CMake presets. `make` builds into build/, programs in build/app/.
 JOBS ?= $(shell nproc)
+# Seconds per fuzz target in `make test`: a brief pass that keeps the CI bounded (`make fuzz` runs longer).
+TEST_FUZZ_SECONDS ?= 10
 
-.PHONY: all setup configure test test-windows run bench screenshots clean
+.PHONY: all setup configure test test-windows fuzz run bench screenshots clean
 
 all: configure
 	cmake --build --preset default -j $(JOBS)
@@ -16,10 +18,15 @@ test: setup
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default -j $(JOBS)
+	FUZZ_SECONDS=$(TEST_FUZZ_SECONDS) JOBS=$(JOBS) bash scripts/fuzz.sh
 
 # The Windows build (mingw-w64) and its tests under Wine, with one whole update through a Wine COM port.
 test-windows: setup
 	JOBS=$(JOBS) bash scripts/test-windows.sh
+
+# The fuzz targets (clang, libFuzzer), each run FUZZ_SECONDS (default 60) from its seed corpus.
+fuzz:
+	JOBS=$(JOBS) bash scripts/fuzz.sh
 
 # The same set-up as `make test` first, so that a fresh machine gets what the build needs.
 run: setup all
@@ -35,4 +42,4 @@ bench: setup
 	bash scripts/bench.sh
 
 clean:
-	rm -rf build build-release build-windows
+	rm -rf build build-release build-windows build-fuzz

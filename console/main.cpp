@@ -1,4 +1,5 @@
 // framewright: the console tool beside the two programs. One binary, one subcommand per job.
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -33,5 +34,13 @@ int main(int argc, char** argv) {
         std::cerr << "framewright: " << e.what() << "\n" << "usage: framewright <command> [args...]  (framewright --help)\n";
         return 2;
     }
-    return action ? action() : 2;
+    if (!action) return 2;
+    // The commands report bad input themselves; this only keeps a fault missed there from ending the
+    // tool without a word.
+    try {
+        return action();
+    } catch (const std::exception& e) {
+        std::cerr << "framewright: internal error: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "ULanguage.h"
 #include "commands.h"
+#include "file_io.h"
 #include "pargen.h"
 
 namespace fw::console {
@@ -15,6 +16,12 @@ namespace {
 // "FILE: OK" and 0 when every check passes; "FILE: <message of the first failing check>" and 1
 // otherwise; a file that cannot be read or parsed gives its reason and 1.
 int check_pargen(const std::string& path) {
+    // The dialog takes a missing ParGen.xml as the defaults; a file named here that is not there is
+    // a mistyped path, and "OK" would pass it.
+    if (Result kind = check_regular_file(path); !kind) {
+        std::cerr << "framewright check-pargen: " << kind.message() << "\n";
+        return 1;
+    }
     const Expected<ParGen> values = Read_ParGen(path);
     if (!values) {
         std::cerr << "framewright check-pargen: " << values.message() << "\n";

@@ -55,7 +55,7 @@ void add_update_command(CLI::App& app, Action& action) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             });
-            const int code = run_update(args->values, settings, std::cout, stopper.get_token());
+            const int code = run_update(args->values, settings, std::cout, std::cerr, stopper.get_token());
             done.store(true);
             watcher.join();
             std::signal(SIGINT, previous);

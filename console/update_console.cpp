@@ -11,7 +11,7 @@ using fw::updater::Tarm_SER;
 // itself during a transfer, and a note while a block is being resent.
 class Console_Sink final : public fw::updater::Status_Sink {
 public:
-    explicit Console_Sink(std::ostream& out) : out_(out) {}
+    Console_Sink(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
     void Show_Status(int init, int firmware, int project) override {
         const int codes[3] = {init, firmware, project};
@@ -52,7 +52,8 @@ public:
 
     void error(const std::string& message) override {
         end_progress_line();
-        out_ << "error: " << message << "\n" << std::flush;
+        out_.flush();
+        err_ << "error: " << message << "\n" << std::flush;
     }
 
     void end_progress_line() {
@@ -64,6 +65,7 @@ public:
 
 private:
     std::ostream& out_;
+    std::ostream& err_;
     int last_[3] = {-1, -1, -1};
     int progress_ = -1;
     bool progress_line_ = false;
@@ -73,13 +75,13 @@ private:
 }  // namespace
 
 int run_update(const std::vector<std::string>& arguments, const fw::updater::Sequence_Settings& settings,
-               std::ostream& out, std::stop_token stop) {
+               std::ostream& out, std::ostream& err, std::stop_token stop) {
     const auto request = fw::updater::parse_command_line(arguments);
     if (!request.anything_requested()) {
-        out << "Error!!! No update must do into device.\n";
+        err << "Error!!! No update must do into device.\n";
         return 2;
     }
-    Console_Sink sink(out);
+    Console_Sink sink(out, err);
     const auto outcome = fw::updater::Auto_Update(request, settings, sink, std::move(stop));
     sink.end_progress_line();
     if (outcome.stopped) out << "stopped: the port is closed, the device keeps what it had received\n";

@@ -11,9 +11,9 @@
 namespace fw::console {
 
 // Runs the sequence for the updater's command line `arguments` (port, four tokens, two files),
-// printing each status change and the progress to `out`. Returns 0 when every requested stage ended
-// "OK", 1 otherwise, 2 when nothing is requested.
+// printing each status change and the progress to `out` and errors to `err`. Returns 0 when every
+// requested stage ended "OK", 1 otherwise, 2 when nothing is requested.
 int run_update(const std::vector<std::string>& arguments, const fw::updater::Sequence_Settings& settings,
-               std::ostream& out, std::stop_token stop = {});
+               std::ostream& out, std::ostream& err, std::stop_token stop = {});
 
 }  // namespace fw::console

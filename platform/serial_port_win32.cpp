@@ -1,4 +1,5 @@
 // The serial port on Windows: a COM device opened exclusively, used with overlapped reads and writes.
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -15,11 +16,20 @@ constexpr DWORD output_queue = 2048;              // driver's transmit queue
 constexpr WORD flow_limit = input_queue / 4;      // XON/XOFF limits, unused while flow control is off
 constexpr auto write_limit = std::chrono::milliseconds(1000);  // longest wait for a write to leave
 constexpr auto queue_poll_step = std::chrono::milliseconds(1);   // used where WaitCommEvent is refused
+constexpr DWORD cancel_limit_ms = 500;  // longest wait for a cancelled operation to be over
 
 DWORD remaining_ms(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
 }
+
+// The block of one overlapped operation, on the heap: a driver whose device was pulled out may never
+// complete an operation, even a cancelled one, and then writes into the block whenever it likes. Such
+// a block is left to it (a few bytes lost once) instead of being freed, or waited for, for ever.
+struct Pending {
+    OVERLAPPED ov{};
+    DWORD mask = 0;  // WaitCommEvent's result
+};
 
 // A manual-reset event for one kind of overlapped operation, created once per port object.
 class Event {
@@ -108,8 +118,10 @@ public:
         if (handle_ == INVALID_HANDLE_VALUE) return not_open();
         const auto deadline = std::chrono::steady_clock::now() + write_limit;
         std::size_t sent = 0;
+        if (abandoned_) return gone();
         while (sent < bytes.size()) {
-            OVERLAPPED ov{};
+            auto pending = std::make_unique<Pending>();
+            OVERLAPPED& ov = pending->ov;
             ov.hEvent = write_event_.get();
             ResetEvent(ov.hEvent);
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - sent, 1U << 30));
@@ -118,9 +130,7 @@ public:
                 const DWORD error = GetLastError();
                 if (error != ERROR_IO_PENDING) return os_failure("Cannot write to " + device_, error);
                 if (WaitForSingleObject(ov.hEvent, remaining_ms(deadline)) != WAIT_OBJECT_0) {
-                    // The overlapped block lives on this stack: the write must be over before we leave.
-                    CancelIo(handle_);
-                    GetOverlappedResult(handle_, &ov, &written, TRUE);
+                    if (!cancel(pending, written)) return gone();
                     sent += written;
                     return Port_Result::fail(Port_Status::os_error,
                                              "Writing to " + device_ + " timed out after " +
@@ -143,14 +153,22 @@ public:
         // Asking only for what is queued keeps the read from ever waiting, whatever the driver does
         // with the time-outs.
         const std::size_t available = queued_locked();
-        if (available == 0) return 0;
-        OVERLAPPED ov{};
+        if (available == 0 || abandoned_) return 0;
+        // The driver reads into this buffer until the operation is over: a read that does not end
+        // is cancelled, and one the driver never gives back leaves the port unusable.
+        auto pending = std::make_unique<Pending>();
+        OVERLAPPED& ov = pending->ov;
         ov.hEvent = read_event_.get();
         ResetEvent(ov.hEvent);
         DWORD got = 0;
         const DWORD want = static_cast<DWORD>(std::min(available, buffer.size()));
         if (!ReadFile(handle_, buffer.data(), want, &got, &ov)) {
-            if (GetLastError() != ERROR_IO_PENDING || !GetOverlappedResult(handle_, &ov, &got, TRUE)) return 0;
+            if (GetLastError() != ERROR_IO_PENDING) return 0;
+            if (WaitForSingleObject(ov.hEvent, cancel_limit_ms) != WAIT_OBJECT_0) {
+                if (!cancel(pending, got)) return 0;
+                return got;
+            }
+            if (!GetOverlappedResult(handle_, &ov, &got, FALSE)) return 0;
         }
         return got;
     }
@@ -177,6 +195,12 @@ public:
         if (handle_ == INVALID_HANDLE_VALUE) return false;
         if (queued_locked() > 0) return true;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
+        if (abandoned_) {
+            // The device is gone: nothing will come. Sleep out the time so a caller waiting in a
+            // loop does not spin.
+            std::this_thread::sleep_for(timeout);
+            return false;
+        }
         if (comm_events_ && wait_comm_event(deadline)) return queued_locked() > 0;
         // The driver refused the event wait: look at the queue in short steps instead.
         while (queued_locked() == 0 && remaining_ms(deadline) > 0) std::this_thread::sleep_for(queue_poll_step);
@@ -186,19 +210,40 @@ public:
 private:
     // Waits for EV_RXCHAR until the deadline; false when the driver cannot wait for events.
     bool wait_comm_event(std::chrono::steady_clock::time_point deadline) {
-        OVERLAPPED ov{};
+        auto pending = std::make_unique<Pending>();
+        OVERLAPPED& ov = pending->ov;
         ov.hEvent = wait_event_.get();
         ResetEvent(ov.hEvent);
-        DWORD mask = 0;
-        if (WaitCommEvent(handle_, &mask, &ov)) return true;
+        if (WaitCommEvent(handle_, &pending->mask, &ov)) return true;
         if (GetLastError() != ERROR_IO_PENDING) return false;
         // A byte that arrived between the queue check and the start of the wait raises no new event.
-        if (queued_locked() == 0) WaitForSingleObject(ov.hEvent, remaining_ms(deadline));
-        // Setting the mask again ends a wait still pending; the block must be done before we leave.
+        if (queued_locked() == 0 && WaitForSingleObject(ov.hEvent, remaining_ms(deadline)) == WAIT_OBJECT_0) return true;
+        // Setting the mask again ends a wait still pending; a removed device's driver may not take
+        // it, so the wait is also cancelled, and given up if even that never ends.
         SetCommMask(handle_, EV_RXCHAR);
         DWORD ignored = 0;
-        GetOverlappedResult(handle_, &ov, &ignored, TRUE);
+        cancel(pending, ignored);
         return true;
+    }
+
+    // Ends a pending operation and waits, for a while, until the driver is done with its block.
+    // False when the driver never lets go: the block is left to it and the port counts as gone.
+    bool cancel(std::unique_ptr<Pending>& pending, DWORD& transferred) {
+        OVERLAPPED& ov = pending->ov;
+        if (WaitForSingleObject(ov.hEvent, 0) != WAIT_OBJECT_0) {
+            CancelIoEx(handle_, &ov);
+            if (WaitForSingleObject(ov.hEvent, cancel_limit_ms) != WAIT_OBJECT_0) {
+                (void)pending.release();
+                abandoned_ = true;
+                return false;
+            }
+        }
+        GetOverlappedResult(handle_, &ov, &transferred, FALSE);
+        return true;
+    }
+
+    Port_Result gone() const {
+        return Port_Result::fail(Port_Status::os_error, device_ + " no longer answers: the device was removed");
     }
 
     void close_locked() {
@@ -207,6 +252,7 @@ private:
         CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
         device_.clear();
+        abandoned_ = false;
     }
 
     std::size_t queued_locked() {
@@ -241,6 +287,7 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::string device_;
     bool comm_events_ = false;
+    bool abandoned_ = false;  // an operation the driver never completed: the device was removed
     Event write_event_;
     Event read_event_;
     Event wait_event_;

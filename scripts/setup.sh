@@ -2,6 +2,7 @@
 # Installs every Debian package that building, testing, benchmarking and screenshots need.
 # Does nothing when they are all there already.
 #   scripts/setup.sh                      the Linux build
+#   scripts/setup.sh --fuzz               also clang and libFuzzer for the fuzz targets
 #   scripts/setup.sh --windows SRC_DIR    also the Windows cross build under Wine, and the pugixml
 #                                         sources (Debian's, the same version as the Linux build's)
 #                                         unpacked into SRC_DIR/pugixml
@@ -15,6 +16,9 @@ packages=(
   xvfb xauth python3 fonts-dejavu-core
 )
 windows_sources=""
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 if [ "${1:-}" = "--windows" ]; then
   windows_sources="${2:?usage: setup.sh --windows SRC_DIR}"
   packages+=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev)

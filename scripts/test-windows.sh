@@ -63,21 +63,32 @@ echo "== Windows framewright.exe update through COM1 against the simulator"
 work=$build/end-to-end
 rm -rf "$work"
 mkdir -p "$work"
-# A firmware whose length is no multiple of 128 and a bank image of the real size, both with
-# every byte value, so a lost, doubled or shifted block shows.
-python3 - "$work" <<'EOF'
+# Writes DIR/firmware.sim of SIZE bytes and DIR/bank.bin of the real size, both with every byte
+# value, so a lost, doubled or shifted block shows.
+update_files() {
+  python3 - "$1" "$2" <<'EOF'
 import os, sys
-work = sys.argv[1]
-open(os.path.join(work, "firmware.sim"), "wb").write(bytes((i * 7 + i // 256) & 0xFF for i in range(20000)))
+work, size = sys.argv[1], int(sys.argv[2])
+open(os.path.join(work, "firmware.sim"), "wb").write(bytes((i * 7 + i // 256) & 0xFF for i in range(size)))
 open(os.path.join(work, "bank.bin"), "wb").write(bytes((i * 13 + 5 + i // 251) & 0xFF for i in range(83968)))
 EOF
-"$root/build/app/framewright" simulate-device --baud 0 --link "$ports/simulator" --dump "$work/dump" \
-  >"$work/simulator.out" 2>&1 &
-sim_pid=$!
-started+=($sim_pid)
-first_line "$work/simulator.out" >/dev/null
-WINEPREFIX=$FW_WINEPREFIX wineserver -k </dev/null >/dev/null 2>&1 || true
-"$wine_run" --map COM1 "$ports/simulator" "$build"
+}
+
+# Starts the simulator on LINK (its output in OUT, further options after) and maps Wine's COM1 to it.
+start_device() {
+  local link=$1 out=$2
+  shift 2
+  "$root/build/app/framewright" simulate-device --link "$link" "$@" >"$out" 2>&1 &
+  sim_pid=$!
+  started+=($sim_pid)
+  first_line "$out" >/dev/null
+  WINEPREFIX=$FW_WINEPREFIX wineserver -k </dev/null >/dev/null 2>&1 || true
+  "$wine_run" --map COM1 "$link" "$build"
+}
+
+# A firmware whose length is no multiple of 128.
+update_files "$work" 20000
+start_device "$ports/simulator" "$work/simulator.out" --baud 0 --dump "$work/dump"
 
 win_path() { printf 'Z:%s' "${1//\//\\}"; }
 set +e
@@ -116,3 +127,19 @@ sys.exit(1 if failures else 0)
 EOF
 grep -q 'PROJECT: OK' "$work/update.out" || { echo "end-to-end update: no 'PROJECT: OK' line" >&2; exit 1; }
 echo "end-to-end update through Wine's COM1: OK"
+
+echo "== The Windows serial path at the wire's pace: a whole update against the simulator paced at 115200"
+# A firmware of the largest size the device takes and a bank image, both written and read back. The
+# ratio printed is the transfers' time over the ideal wire time (scripts/wire_pace.py); the Linux
+# build's update of the same device is timed beside it. A figure, not a pass mark: only an update
+# that does not end OK fails here.
+pace=$build/wire-pace
+rm -rf "$pace"
+mkdir -p "$pace"
+update_files "$pace" 114688
+start_device "$ports/paced" "$pace/simulator.out" --baud 115200
+python3 scripts/wire_pace.py --label "Windows build, Wine's COM1" --baud 115200 -- \
+  "$wine_run" "$build/app/framewright.exe" update '\\.\COM1' FW FR PW PR \
+  "$(win_path "$pace/firmware.sim")" "$(win_path "$pace/bank.bin")"
+python3 scripts/wire_pace.py --label "Linux build, same device" --baud 115200 -- \
+  "$root/build/app/framewright" update "$ports/paced" FW FR PW PR "$pace/firmware.sim" "$pace/bank.bin"

@@ -116,7 +116,14 @@ void Tarm_SER::stop() {
         stop_.store(true, std::memory_order_release);
     }
     wake_.notify_all();
+    // A second caller waits here until the first has joined: both return with the worker ended.
+    std::lock_guard lock(join_mutex_);
     if (worker_.joinable()) worker_.join();
+}
+
+std::string Tarm_SER::port_lost() const {
+    std::lock_guard lock(lost_mutex_);
+    return port_lost_;
 }
 
 void Tarm_SER::wait_started() {
@@ -329,12 +336,16 @@ void Tarm_SER::end_state(std::int32_t s) {
 
 void Tarm_SER::round_read() {
     const std::uint32_t address = indice_memoria.load(std::memory_order_acquire);
-    const bool ok = send_command(tipo_memoria.load(std::memory_order_acquire), address, Cmd_Read_Block,
-                                 static_cast<std::uint16_t>(Block_Size)) &&
-                    read_answer();
+    const bool sent = send_command(tipo_memoria.load(std::memory_order_acquire), address, Cmd_Read_Block,
+                                   static_cast<std::uint16_t>(Block_Size));
+    const bool ok = sent && read_answer();
     if (!ok) {
         if (stop_.load(std::memory_order_acquire)) return;
         failed_block(address);
+        if (!sent) {
+            if (unsent_frame(answer_wait())) end_on_lost_port(State_Read);
+            return;
+        }
         pause(timing_.poll);
         return;
     }
@@ -360,9 +371,9 @@ void Tarm_SER::round_write() {
         }
     }
     Prev_Write_Error.store(0, std::memory_order_release);
-    const bool ok = send_data(tipo_memoria.load(std::memory_order_acquire), address, Cmd_Write_Block,
-                              static_cast<std::uint16_t>(Block_Size)) &&
-                    wait_OK();
+    const bool sent = send_data(tipo_memoria.load(std::memory_order_acquire), address, Cmd_Write_Block,
+                                static_cast<std::uint16_t>(Block_Size));
+    const bool ok = sent && wait_OK();
     if (ok) {
         indice_memoria.store(address + Block_Size, std::memory_order_release);
         accepted_block();
@@ -370,6 +381,10 @@ void Tarm_SER::round_write() {
         Prev_Write_Error.store(1, std::memory_order_release);
         if (stop_.load(std::memory_order_acquire)) return;
         failed_block(address);
+        if (!sent && unsent_frame(ok_wait())) {
+            end_on_lost_port(State_Write);
+            return;
+        }
     }
     if (indice_memoria.load(std::memory_order_acquire) > indice_memoria_end.load(std::memory_order_acquire)) {
         FileHandle.close();
@@ -384,9 +399,11 @@ void Tarm_SER::round_reset() {
 
 void Tarm_SER::round_identity() {
     Protection.store(-1, std::memory_order_release);
-    const bool ok = send_command(0, Identity_Address, Cmd_Read_Block, static_cast<std::uint16_t>(Block_Size)) &&
-                    read_answer();
+    const bool sent = send_command(0, Identity_Address, Cmd_Read_Block, static_cast<std::uint16_t>(Block_Size));
+    const bool ok = sent && read_answer();
     if (!ok) fErrorLastCommand.store(1, std::memory_order_release);
+    // One attempt either way; an unsent frame takes as long as an unanswered one.
+    if (!sent) unsent_frame(answer_wait());
     // After a time-out the cleared buffer gives 0.
     const std::uint32_t word = (std::uint32_t{buf_rd[0]} << 24) | (std::uint32_t{buf_rd[1]} << 16) |
                                (std::uint32_t{buf_rd[2]} << 8) | std::uint32_t{buf_rd[3]};
@@ -399,26 +416,53 @@ void Tarm_SER::round_crc_fw() {
                                       CRC_FW_Stop.load(std::memory_order_acquire),
                                       CRC_FW_CRC.load(std::memory_order_acquire));
     std::copy(record.begin(), record.end(), buf_rd.begin());
-    const bool ok = send_data(tipo_memoria.load(std::memory_order_acquire), Crc_Fw_Address, Cmd_Write_Crc_Fw,
-                              static_cast<std::uint16_t>(Crc_Fw_Size)) &&
-                    wait_OK();
+    const bool sent = send_data(tipo_memoria.load(std::memory_order_acquire), Crc_Fw_Address, Cmd_Write_Crc_Fw,
+                                static_cast<std::uint16_t>(Crc_Fw_Size));
+    const bool ok = sent && wait_OK();
     if (ok) {
         end_state(State_Crc_Fw);
         return;
     }
     if (stop_.load(std::memory_order_acquire)) return;
     fErrorLastCommand.store(1, std::memory_order_release);
+    if (!sent && unsent_frame(ok_wait())) end_on_lost_port(State_Crc_Fw);
 }
 
 // ---- frames and answers ----
 
 bool Tarm_SER::write_frame(std::size_t length) {
     if (!Comm1 || !Comm1->is_open()) {
-        // A closed port fails the frame; pause so the retries of the round do not spin.
-        pause(timing_.poll);
+        last_write_error_ = "the port is not open";
         return false;
     }
-    return static_cast<bool>(Comm1->write(std::span<const std::uint8_t>(Buff_Ser.data(), length)));
+    const auto written = Comm1->write(std::span<const std::uint8_t>(Buff_Ser.data(), length));
+    if (!written) {
+        last_write_error_ = written.message;
+        return false;
+    }
+    write_failures_ = 0;
+    return true;
+}
+
+// A port that refuses a frame does so at once, and keeps refusing once its device is gone: without
+// a wait the round would resend at full speed. The link waits as long as the frame's answer could
+// take, then tries again; after a few refusals in a row the port counts as lost.
+bool Tarm_SER::unsent_frame(milliseconds wait) {
+    ++write_failures_;
+    if (write_failures_ >= Write_Failures_Port_Lost) {
+        std::lock_guard lock(lost_mutex_);
+        port_lost_ = "The port " + Com_Port + " was lost (" + std::to_string(write_failures_) +
+                     " frames in a row could not be written): " + last_write_error_;
+        return true;
+    }
+    pause(wait);
+    return false;
+}
+
+void Tarm_SER::end_on_lost_port(std::int32_t s) {
+    if (FileHandle.is_open()) FileHandle.close();
+    retrying_.store(false, std::memory_order_release);
+    end_state(s);
 }
 
 bool Tarm_SER::send_command(std::int32_t memory_type, std::uint32_t address, std::uint8_t command,
@@ -437,52 +481,78 @@ bool Tarm_SER::send_data(std::int32_t memory_type, std::uint32_t address, std::u
     return write_frame(frame.size());
 }
 
+// The quiet pause that ends an answer is measured from its last byte: a port's wait may end early
+// with nothing new (Windows' does), and that is no pause at all.
 bool Tarm_SER::wait_OK() {
+    using Clock = std::chrono::steady_clock;
     std::vector<std::uint8_t> got;
     got.reserve(Ok_Answer_Max);
     std::array<std::uint8_t, Ok_Answer_Max> chunk{};
-    int empty = 0;
+    const auto give_up = Clock::now() + ok_wait();  // no byte at all this long
+    auto last_byte = Clock::now();
     while (!stop_.load(std::memory_order_acquire)) {
         const std::size_t queued = Comm1->queued();
         if (queued > 0 && got.size() < Ok_Answer_Max) {
             const std::size_t n = Comm1->read(std::span(chunk.data(), std::min(queued, Ok_Answer_Max - got.size())));
             got.insert(got.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+            last_byte = Clock::now();
             // A complete line needs no further quiet pause. It is complete at its LF: taken earlier, the
             // rest of it would arrive after the next frame's purge and spoil that frame's answer.
             if (std::find(got.begin(), got.end(), std::uint8_t{'\n'}) != got.end()) return begins_ok(got);
             if (got.size() >= Ok_Answer_Max) return begins_ok(got);
             continue;
         }
-        if (!Comm1->wait_for_input(timing_.poll)) {
-            if (!got.empty()) return begins_ok(got);  // quiet for one pause: the answer is complete
-            if (++empty >= timing_.ok_empty_polls) return false;
+        const auto now = Clock::now();
+        if (!got.empty()) {
+            if (now - last_byte >= timing_.poll) return begins_ok(got);  // quiet for a whole pause
+            Comm1->wait_for_input(std::chrono::ceil<milliseconds>(last_byte + timing_.poll - now));
+            continue;
         }
+        if (now >= give_up) return false;
+        Comm1->wait_for_input(std::min(timing_.poll, std::chrono::ceil<milliseconds>(give_up - now)));
     }
     return false;
 }
 
 bool Tarm_SER::read_answer() {
+    using Clock = std::chrono::steady_clock;
     std::fill_n(buf_rd.begin(), Block_Size, std::uint8_t{0});
     buf_count = 0;
     std::vector<std::uint8_t> got;
     got.reserve(Data_Answer_Max);
     std::array<std::uint8_t, Data_Answer_Max> chunk{};
     // The bound is the time of the polls, not their count: a paced answer arrives in many small parts.
-    const auto deadline = std::chrono::steady_clock::now() + timing_.poll * timing_.answer_polls;
+    const auto deadline = Clock::now() + answer_wait();
+    auto last_byte = Clock::now();
+    bool first_decode_failed = false;
     bool valid = false;
     while (!stop_.load(std::memory_order_acquire)) {
         const std::size_t queued = Comm1->queued();
         if (queued > 0 && got.size() < Data_Answer_Max) {
             const std::size_t n = Comm1->read(std::span(chunk.data(), std::min(queued, Data_Answer_Max - got.size())));
             got.insert(got.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+            last_byte = Clock::now();
         }
+        const auto now = Clock::now();
         if (got.size() >= Data_Answer_Min) {
-            const int count = decode_data_answer(got, std::span<std::uint8_t, 129>(buf_rd));
-            valid = count >= 0;
-            if (valid) buf_count = static_cast<std::uint8_t>(count);
-            break;
+            // A clean answer (a whole block, its checksum right) is taken at once. Any other may have
+            // stray bytes before it and its last digits still on the line, and two digits of data
+            // would then pass for its checksum: it is decoded once more when the line has been quiet
+            // for a pause (or the buffer is full, or the time is up), and that decode decides.
+            const bool settled = now - last_byte >= timing_.poll || got.size() >= Data_Answer_Max || now >= deadline;
+            if (!first_decode_failed || settled) {
+                const int count = decode_data_answer(got, std::span<std::uint8_t, 129>(buf_rd));
+                if (count == static_cast<int>(Block_Size) || (count >= 0 && (first_decode_failed || settled))) {
+                    valid = true;
+                    buf_count = static_cast<std::uint8_t>(count);
+                    break;
+                }
+                if (first_decode_failed || settled) break;
+                first_decode_failed = true;
+            }
+            Comm1->wait_for_input(std::chrono::ceil<milliseconds>(last_byte + timing_.poll - now));
+            continue;
         }
-        const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) break;
         if (!got.empty()) {
             // The answer is on its way: sleep while the rest of it is still on the line, instead of
@@ -493,7 +563,7 @@ bool Tarm_SER::read_answer() {
             wake_.wait_for(lock, nap, [this] { return stop_.load(std::memory_order_acquire); });
             continue;
         }
-        Comm1->wait_for_input(std::min(timing_.poll, std::chrono::duration_cast<milliseconds>(deadline - now) + milliseconds(1)));
+        Comm1->wait_for_input(std::min(timing_.poll, std::chrono::ceil<milliseconds>(deadline - now)));
     }
     while (Comm1->queued() > 0) {
         if (Comm1->read(std::span(chunk.data(), chunk.size())) == 0) break;

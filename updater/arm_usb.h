@@ -51,6 +51,9 @@ constexpr std::size_t Data_Answer_Min = 258;         // 256 data digits and two 
 constexpr std::size_t Data_Answer_Max = 321;         // the receive buffer of a data answer
 // One byte on the line: 10 bits at 115200 bit/s.
 constexpr std::chrono::nanoseconds Line_Byte_Time{86806};
+// Frames in a row the port refuses before the link takes it for gone (a USB device unplugged): the
+// operation then ends instead of resending for ever.
+constexpr int Write_Failures_Port_Lost = 3;
 
 // The 12 bytes that switch the device's application into its boot loader.
 inline constexpr std::string_view Boot_Command = "GO_TO_BOOTO\r";
@@ -112,6 +115,10 @@ public:
     // Waits until `stato` is 0; false when the time ran out or the link was stopped first.
     bool wait_idle(milliseconds timeout);
 
+    // Empty while the port works; once frames in a row could not be written (the device is gone),
+    // says so with the system's reason, and the operation that met it has ended.
+    std::string port_lost() const;
+
     std::int32_t res_connessione() const { return res_connessione_.load(std::memory_order_acquire); }
     std::uint8_t ErrorLastCommand() const { return fErrorLastCommand.load(std::memory_order_acquire); }
     std::int32_t get_stato() const { return stato.load(std::memory_order_acquire); }
@@ -145,6 +152,10 @@ private:
     bool send_command(std::int32_t memory_type, std::uint32_t address, std::uint8_t command, std::uint16_t length);
     bool send_data(std::int32_t memory_type, std::uint32_t address, std::uint8_t command, std::uint16_t length);
     bool write_frame(std::size_t length);
+    bool unsent_frame(milliseconds answer_wait);
+    void end_on_lost_port(std::int32_t s);
+    milliseconds ok_wait() const { return timing_.poll * timing_.ok_empty_polls; }
+    milliseconds answer_wait() const { return timing_.poll * timing_.answer_polls; }
     bool wait_OK();
     bool read_answer();
 
@@ -185,7 +196,13 @@ private:
     std::atomic<std::uint32_t> retry_address_{0};
     std::atomic<std::int64_t> last_accepted_ms_{0};
 
+    int write_failures_ = 0;         // frames in a row the port refused; the worker's alone
+    std::string last_write_error_;   // the worker's alone
+    mutable std::mutex lost_mutex_;
+    std::string port_lost_;
+
     std::atomic<bool> stop_{false};
+    std::mutex join_mutex_;  // stop() may be called from two threads at once
     std::atomic<bool> started_{false};
     std::mutex wake_mutex_;
     std::condition_variable wake_;

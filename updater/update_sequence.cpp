@@ -199,10 +199,12 @@ public:
         if (!pause(settings_.after_init, stop_)) return stopped();
 
         if (request_.PFirm && !firmware_stage()) return stopped();
+        if (port_lost_) return out_;
         if (!pause(settings_.after_stage, stop_)) return stopped();
         if (out_.firmware != Stage_OK && out_.firmware != Stage_Not_Used) return out_;
 
         if (request_.PProj && !project_stage()) return stopped();
+        if (port_lost_) return out_;
         if (out_.project == Stage_OK || out_.project == Stage_Not_Used) {
             if (!pause(settings_.after_stage, stop_)) return stopped();
             link.reset_scheda();
@@ -260,6 +262,19 @@ private:
         return link_->get_Protection() == Expected_Protection;
     }
 
+    // True once the link has given the port up (its device gone): the stage ends with `code` set to
+    // "Error" and the sequence ends, saying why.
+    bool lost_port(int& code) {
+        const std::string lost = link_->port_lost();
+        if (lost.empty()) return false;
+        port_lost_ = true;
+        code = Stage_Error;
+        show();
+        out_.error = lost;
+        sink_.error(lost);
+        return true;
+    }
+
     // Follows a transfer until the link is idle again; false when stopped.
     bool wait_transfer() {
         bool reported_retry = false;
@@ -274,6 +289,11 @@ private:
             if (idle) return true;
         }
         return false;
+    }
+
+    static void remove_copy(const std::string& copy) {
+        std::error_code ignored;
+        std::filesystem::remove(fw::utf8_path(copy), ignored);
     }
 
     static std::uintmax_t file_size(const std::string& path) {
@@ -293,6 +313,7 @@ private:
         code = started ? Stage_Writing : Stage_Error;
         show();
         if (started && !wait_transfer()) return false;
+        if (lost_port(code)) return true;
         if (with_crc_record) {
             if (!pause(settings_.after_write, stop_)) return false;
             link_->write_CRC_FW();
@@ -309,9 +330,15 @@ private:
             code = read_started ? Stage_Reading : Stage_Error;
             show();
             if (read_started && !wait_transfer()) {
-                std::error_code ignored;
-                std::filesystem::remove(fw::utf8_path(copy), ignored);
+                // The worker may still hold the copy open, and Windows removes no open file: the
+                // link ends first.
+                link_->stop();
+                remove_copy(copy);
                 return false;
+            }
+            if (lost_port(code)) {
+                remove_copy(copy);
+                return true;
             }
             code = Compare_Files(file, copy) ? Stage_OK : Stage_Error_After_Read;
         } else if (started) {
@@ -346,6 +373,7 @@ private:
     std::stop_token stop_;
     Tarm_SER* link_ = nullptr;
     Sequence_Outcome out_;
+    bool port_lost_ = false;
 };
 
 }  // namespace

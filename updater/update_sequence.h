@@ -84,7 +84,8 @@ public:
     // A block is being resent because the device does not answer; `retrying` false once it answers.
     virtual void retrying(const Tarm_SER::Retry_Note& note) = 0;
     // The sequence ended on an error the labels cannot tell in full: a serial error (the port is not
-    // open for the boot command), or a file refused for its size.
+    // open for the boot command, or lost during a transfer: the device unplugged), or a file refused
+    // for its size.
     virtual void error(const std::string& message) = 0;
 };
 
@@ -106,7 +107,7 @@ struct Sequence_Outcome {
     int firmware = Stage_Not_Used;
     int project = Stage_Not_Used;
     bool stopped = false;     // stopped from outside before the end
-    std::string error;        // the serial error or the refusal that ended it, if any
+    std::string error;        // the serial error (a lost port included) or the refusal that ended it, if any
 
     // Every requested stage ended "OK".
     bool all_ok(const Update_Request& request) const;

@@ -109,8 +109,10 @@ Result load_map_rows(pugi::xml_node parent, const std::string& path, MapTarget t
     int number = 1;
     for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling(), ++number) {
         Map_Row r(row, number, path);
-        const std::int32_t f = builder_number<Map, attr::NrPdo>(r) - 1;
-        if (f < 0 || static_cast<std::uint32_t>(f) >= target.frame_count) continue;
+        // Checked before one is taken off: the lowest number has no predecessor.
+        const std::int32_t nr_pdo = builder_number<Map, attr::NrPdo>(r);
+        if (nr_pdo <= 0 || static_cast<std::uint32_t>(nr_pdo) > target.frame_count) continue;
+        const std::int32_t f = nr_pdo - 1;
         const std::int32_t index = builder_number<Map, attr::Index>(r, true);
         if (r.failed()) return r.result();
         if (used < Register_Entries_Per_Map) {

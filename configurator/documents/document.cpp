@@ -74,14 +74,18 @@ Document Document::parse(std::string_view text, const std::string& path_for_mess
 Document Document::load(const std::string& path) {
     Document d;
     d.path_ = path;
+    if (Result kind = check_regular_file(path); !kind) {
+        if (!path_exists(path)) return d;
+        // A folder of the document's name is no document, and no missing one either: saying so
+        // beats showing an empty table that a later save could not write anyway.
+        d.exists_ = true;
+        d.error_ = kind.message();
+        return d;
+    }
     // pugixml reads the file straight into the buffer it parses in place: a full register map is
     // read on every build, and a copy of it would cost as much as a good part of the parse.
     d.doc_ = std::make_shared<pugi::xml_document>();
     const pugi::xml_parse_result r = d.doc_->load_file(utf8_path(path).c_str());
-    if (!r && !file_exists(path)) {
-        d.doc_.reset();
-        return d;
-    }
     d.exists_ = true;
     if (r) return d;
     // The text again, for the system's reason or the line of the fault; only on this rare path.

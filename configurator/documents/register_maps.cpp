@@ -203,7 +203,9 @@ void load_registers(Register_Map& map, const std::string& path) {
             map.status = r.result();
             return;
         }
-        const std::int32_t f = Text_To_Int_Def(nr_pdo, nr_pdo_rule.editor_not_a_number) - 1;
+        // Checked before one is taken off: the lowest number has no predecessor.
+        const std::int32_t nr = Text_To_Int_Def(nr_pdo, nr_pdo_rule.editor_not_a_number);
+        const std::int32_t f = nr > 0 ? nr - 1 : -1;
         if (f < 0 || static_cast<std::size_t>(f) >= frames.size()) {
             const char* index = r.find<attr::Index>();
             map.skipped.push_back({number, nr_pdo, index != nullptr ? index : "", Skipped_Register::Reason::names_no_frame,

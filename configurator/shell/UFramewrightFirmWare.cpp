@@ -23,6 +23,7 @@
 #include "UParGen.h"
 #include "USaveBincc.h"
 #include "USoftOptions.h"
+#include "configurations.h"
 #include "file_io.h"
 #include "keyboard_access.h"
 #include "settings_file.h"
@@ -87,6 +88,9 @@ TFFramewrightFirmWare::TFFramewrightFirmWare(App_Context& ctx, const std::string
 
     const Result language = Select_Language(ctx_.lang, c.Language_Name, c.Dir_Language);
 
+    // A remembered name must pass the rule of a new configuration's name, so it stays one folder
+    // inside PROJECTS; any other counts as no configuration.
+    if (!Is_Valid_Configuration_Name(c.Conf_Name)) c.Conf_Name.clear();
     // A remembered configuration whose folder is gone is not opened, but its name stays and is
     // written back, so it is tried again at the next start.
     const std::string remembered = c.Conf_Name.empty() ? std::string() : join_path(c.Dir_Projects, c.Conf_Name);

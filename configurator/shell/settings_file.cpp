@@ -15,6 +15,7 @@ struct Text_Value {
     const char* group;
     const char* element;
     std::string Settings::*member;
+    bool names_path;  // becomes part of a path, so must be UTF-8 (a Windows path is UTF-16)
 };
 struct Flag_Value {
     const char* group;
@@ -23,9 +24,9 @@ struct Flag_Value {
 };
 
 constexpr Text_Value text_values[] = {
-    {"lastproj", "projectname", &Settings::Conf_Name},
-    {"lastipadd", "ipaddress", &Settings::Last_IP_Address},
-    {"lastlang", "language", &Settings::Language_Name},
+    {"lastproj", "projectname", &Settings::Conf_Name, true},
+    {"lastipadd", "ipaddress", &Settings::Last_IP_Address, false},
+    {"lastlang", "language", &Settings::Language_Name, true},
 };
 constexpr Flag_Value flag_values[] = {
     {"lastinternet", "enable_internet", &Settings::Enable_Internet},
@@ -33,7 +34,7 @@ constexpr Flag_Value flag_values[] = {
     {"lastinternet", "enable_jump_field_tables", &Settings::Enable_Jump_Field_Tables},
     {"lastinternet", "Double_Click_Auto_Size", &Settings::Enable_Double_Click_Auto_Size},
 };
-constexpr Text_Value web_server_value = {"lastweb", "webserver", &Settings::Web_Server};
+constexpr Text_Value web_server_value = {"lastweb", "webserver", &Settings::Web_Server, false};
 
 pugi::xml_node find_value(pugi::xml_node root, const char* group, const char* element) {
     return root.child(group).child(element);
@@ -49,16 +50,22 @@ pugi::xml_node first_element(const pugi::xml_document& doc) {
 }  // namespace
 
 Settings Read_Settings(const std::string& path) {
-    Settings s;
     auto bytes = read_file(path);
-    if (!bytes) return s;
+    if (!bytes) return Settings{};
+    return Parse_Settings(bytes.value());
+}
+
+Settings Parse_Settings(std::span<const std::uint8_t> bytes) {
+    Settings s;
     pugi::xml_document doc;
-    if (!doc.load_buffer(bytes->data(), bytes->size())) return s;
+    if (!doc.load_buffer(bytes.data(), bytes.size())) return s;
     const pugi::xml_node root = first_element(doc);  // its name plays no part
 
     auto read_text = [&](const Text_Value& v) {
-        // A present but empty element yields an empty value, not the default.
-        if (pugi::xml_node e = find_value(root, v.group, v.element)) s.*v.member = e.text().get();
+        // A present but empty element yields an empty value, not the default. A name in bytes that
+        // are not UTF-8 (a hand edit saved as windows-1252) cannot name a path: it counts as missing.
+        const pugi::xml_node e = find_value(root, v.group, v.element);
+        if (e && (!v.names_path || is_utf8(e.text().get()))) s.*v.member = e.text().get();
     };
     for (const Text_Value& v : text_values) read_text(v);
     read_text(web_server_value);

@@ -274,6 +274,7 @@ TEST_F(BankBuild, MapRowsNamingNoFrameUseNoEntry) {
         map_row("2", "3", "1"),                       // beyond the two frames
         without(map_row("3", "", "1"), "NrPdo"),      // no frame named
         {{"NrPdo", "-4"}},                            // no frame named, so no Index needed
+        {{"NrPdo", "-2147483648"}},                   // the lowest number: one less is no number
         map_row("abc", "2", "0"),                     // takes entry 0, Index falls back to 100
         without(map_row("9", "1", ""), "PosComp"),    // entry 1, no byte named
         map_row("65537", "1", "0x00090000"),          // byte 9 of an 8-byte frame: not checked

@@ -141,6 +141,8 @@ TEST_F(ProjectFolder, SaveBankReportsAFileThatCannotBeWritten) {
     ASSERT_FALSE(saved);
     EXPECT_NE(saved.message().find("bank.bin"), std::string::npos) << saved.message();
     EXPECT_TRUE(fs::is_directory(bank_file()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "bin"), fs::directory_iterator{}), 1)
+        << "no temporary file is left beside the image";
 }
 
 TEST_F(ProjectFolder, SaveBankMakesTheBinFolderAgainAndReplacesTheOldFile) {

@@ -46,7 +46,7 @@ protected:
         args.insert(args.end(), tokens.begin(), tokens.end());
         args.push_back(firmware);
         args.push_back(bank);
-        return run_update(args, settings, out);
+        return run_update(args, settings, out, err);
     }
     // The output without the progress line's rewrites.
     std::vector<std::string> lines() const {
@@ -64,6 +64,7 @@ protected:
     Memory_Device device{static_cast<std::uint32_t>(Expected_Protection)};
     fw::updater::Sequence_Settings settings;
     std::ostringstream out;
+    std::ostringstream err;
 };
 
 TEST_F(ConsoleUpdateTest, PrintsEachStatusChangeAndSucceeds) {
@@ -91,9 +92,20 @@ TEST_F(ConsoleUpdateTest, ExitCodes) {
     for (const auto& c : cases) {
         device = Memory_Device(c.identity);
         out.str("");
+        err.str("");
         EXPECT_EQ(run(c.tokens), c.code) << c.what << "\n" << out.str();
     }
-    EXPECT_EQ(lines(), std::vector<std::string>{"Error!!! No update must do into device."});
+    // Errors go to standard error, so a script reading the status lines never takes one for a status.
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "Error!!! No update must do into device.\n");
+}
+
+TEST_F(ConsoleUpdateTest, SerialErrorGoesToErrorsAndStatusLinesStay) {
+    script->fail_open = true;
+    EXPECT_EQ(run({"FW", "NO", "NO", "NO"}), 1);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"INIT: Waiting...", "FIRMWARE: Waiting...", "PROJECT: Not Used"}));
+    EXPECT_NE(err.str().find("error: cannot send the boot command: port /dev/fake is not open"), std::string::npos)
+        << err.str();
 }
 
 TEST_F(ConsoleUpdateTest, SaysWhileABlockIsResent) {

@@ -19,10 +19,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     std::string path(const char* name) const { return (dir_ / name).string(); }
     static std::string read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
@@ -115,28 +112,39 @@ TEST_F(DocumentFiles, MissingFileIsAnEmptyDocument) {
     EXPECT_EQ(d.parameter("BaudRateCAN"), std::nullopt);
 }
 
+TEST_F(DocumentFiles, FolderInPlaceOfTheFileIsAnErrorNotAnEmptyDocument) {
+    fs::create_directory(dir_ / "RCobDef.xml");
+    const auto d = fw::doc::Document::load(path("RCobDef.xml"));
+    EXPECT_TRUE(d.exists());
+    ASSERT_FALSE(d.parsed());
+    EXPECT_NE(d.error().find(path("RCobDef.xml") + ": is a folder"), std::string::npos) << d.error();
+    EXPECT_TRUE(d.rows().empty());
+}
+
 TEST_F(DocumentFiles, FailedWriteKeepsThePreviousFile) {
+    // A read-only file is refused for every user, root and Windows' administrators included.
     const std::string file = path("ParGen.xml");
     ASSERT_TRUE(fw::doc::write_parameters(file, "GeneralParameter", {{"A", "1"}}));
-    fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    if (std::ofstream(dir_ / "probe").good()) {
-        fs::remove(dir_ / "probe");
-        GTEST_SKIP() << "this user can still write into a read-only folder (root, or Windows, where the "
-                        "permission bits of a folder are not enforced), so the write cannot be made to fail";
-    }
     const fw::Result r = fw::doc::write_parameters(file, "GeneralParameter", {{"A", "2"}});
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_FALSE(r);
     EXPECT_NE(r.message().find(file), std::string::npos) << r.message();
     EXPECT_EQ(fw::doc::Document::load(file).parameter("A"), "1");
 }
 
-TEST_F(DocumentFiles, WriteIntoMissingFolderFailsWithReason) {
-    const std::string file = path("gone/ParGen.xml");
-    const fw::Result r = fw::doc::write_parameters(file, "GeneralParameter", {{"A", "2"}});
-    ASSERT_FALSE(r);
-    EXPECT_NE(r.message().find(file), std::string::npos) << r.message();
-    EXPECT_FALSE(fs::exists(file));
+TEST_F(DocumentFiles, WriteThatCannotTakeItsPlaceLeavesNothingBehind) {
+    // A missing project folder fails the write, a folder in the document's place fails the rename.
+    fs::create_directories(dir_ / "RCobDef.xml" / "inside");
+    for (const char* name : {"gone/ParGen.xml", "RCobDef.xml"}) {
+        const std::string file = path(name);
+        const fw::Result r = fw::doc::write_parameters(file, "GeneralParameter", {{"A", "2"}});
+        ASSERT_FALSE(r) << name;
+        EXPECT_NE(r.message().find(file), std::string::npos) << r.message();
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a temporary file was left";
+    EXPECT_TRUE(fs::is_directory(dir_ / "RCobDef.xml" / "inside"));
 }
 
 }  // namespace

@@ -137,15 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RegisterMaps, RowsNamingNoFrameAreSkippedCountedAndLeftOutOfTheSave) {
     map("<RInfoCob><row Index=\"1\" NrPdo=\"0\" PosComp=\"1\"/><row Index=\"2\" NrPdo=\"3\" PosComp=\"1\"/>"
-        "<row Index=\"3\" NrPdo=\"4\" PosComp=\"1\"/><row Index=\"4\" NrPdo=\"abc\"/></RInfoCob>");
+        "<row Index=\"3\" NrPdo=\"4\" PosComp=\"1\"/><row Index=\"4\" NrPdo=\"abc\"/>"
+        "<row Index=\"5\" NrPdo=\"-2147483648\"/></RInfoCob>");
     const fw::Register_Map m = load();
     ASSERT_TRUE(m.status) << m.status.message();
-    ASSERT_EQ(m.skipped.size(), 3u);
+    ASSERT_EQ(m.skipped.size(), 4u);
     EXPECT_EQ(m.skipped[0].row, 1);
     EXPECT_EQ(m.skipped[0].NrPdo, "0");
     EXPECT_EQ(m.skipped[0].Index, "1");
     EXPECT_EQ(m.skipped[1].row, 3);
     EXPECT_EQ(m.skipped[2].NrPdo, "abc");
+    EXPECT_EQ(m.skipped[3].NrPdo, "-2147483648");  // the lowest number: no overflow taking one off
     for (const Skipped_Register& s : m.skipped) EXPECT_EQ(s.reason, Skipped_Register::Reason::names_no_frame);
     EXPECT_EQ(m.skipped[1].message,
               folder_ / "RInfoCob.xml" + ": row 3: NrPdo \"4\" names no frame (the frame table has 3)");

@@ -87,6 +87,27 @@ TEST_F(Main_Window, RememberedConfigurationWhoseFolderIsGoneStartsWithNoneAndIsW
     EXPECT_EQ(Read_Settings(app_path("Framewright.xml")).Conf_Name, "Gone Boat");
 }
 
+TEST_F(Main_Window, RememberedNameThatLeavesProjectsCountsAsNoConfiguration) {
+    // Every one of these names a folder that exists, but not one inside PROJECTS: a later OK would
+    // write the documents there.
+    make_folder("Outside");
+    for (const std::string& name : {std::string("../Outside"), app_path("Outside"), std::string("."),
+                                    std::string("Inner/..")}) {
+        SCOPED_TRACE(name);
+        Settings remembered;
+        remembered.Conf_Name = name;
+        ASSERT_TRUE(Save_Setting(app_path("Framewright.xml"), remembered));
+
+        auto w = start();
+        EXPECT_EQ(comon.Dir_Conf, "");
+        EXPECT_EQ(comon.Conf_Name, "");
+        EXPECT_EQ(comon.File_ParGen, "");
+        EXPECT_EQ(text_of(w->L_Name_Conf), lang[9]);
+        w->close();
+        EXPECT_EQ(Read_Settings(app_path("Framewright.xml")).Conf_Name, "");
+    }
+}
+
 TEST_F(Main_Window, RememberedConfigurationAndUpdateFlagsAreTakenUp) {
     Settings remembered;
     remembered.Conf_Name = "Harbour";

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "../support/temp_folder.h"
+#include "file_io.h"
 #include "settings_file.h"
 
 namespace {
@@ -31,6 +32,12 @@ TEST(SettingsDefaults, NoFileGivesTheDefaults) {
     EXPECT_EQ(s.Web_Server, fw::Default_Web_Server);
 }
 
+TEST(SettingsDefaults, FolderInPlaceOfTheFileGivesTheDefaults) {
+    fw::test::Temp_Folder dir;
+    std::filesystem::create_directory(dir.path() / "Framewright.xml");
+    EXPECT_EQ(fw::Read_Settings(dir / "Framewright.xml"), Settings{});
+}
+
 struct Read_Case {
     const char* name;
     const char* file;
@@ -43,7 +50,11 @@ class SettingsRead : public ::testing::TestWithParam<Read_Case> {};
 
 TEST_P(SettingsRead, EachValueOnItsOwn) {
     fw::test::Temp_Folder dir;
-    EXPECT_EQ(fw::Read_Settings(dir.write("Framewright.xml", GetParam().file)), GetParam().expected);
+    const Settings s = fw::Read_Settings(dir.write("Framewright.xml", GetParam().file));
+    EXPECT_EQ(s, GetParam().expected);
+    // Start-up makes paths of these two; on Windows that fails for text that is not UTF-8.
+    EXPECT_NO_THROW(fw::join_path(dir.str(), s.Conf_Name));
+    EXPECT_NO_THROW(fw::join_path(dir.str(), s.Language_Name + ".lng"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,6 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                   with([](Settings& s) { s.Conf_Name = "Boat A", s.Enable_Double_Click_Auto_Size = true; })},
         Read_Case{"WebServerHost", "<Conf_Settings><lastweb><webserver>127.0.0.1:8080</webserver></lastweb></Conf_Settings>",
                   with([](Settings& s) { s.Web_Server = "127.0.0.1:8080"; })},
+        Read_Case{"NamesThatAreNotUtf8AreMissing",
+                  "<Conf_Settings><lastproj><projectname>Barca \xE8</projectname></lastproj><lastipadd><ipaddress>"
+                  "10.0.0.\xB9</ipaddress></lastipadd><lastlang><language>Fran\xE7" "ais</language></lastlang></Conf_Settings>",
+                  with([](Settings& s) { s.Last_IP_Address = "10.0.0.\xB9"; })},
+        Read_Case{"DeclaredWindows1252",
+                  "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Conf_Settings><lastproj><projectname>Citt\xE0"
+                  "</projectname></lastproj><lastlang><language>Italiano</language></lastlang></Conf_Settings>",
+                  with([](Settings& s) { s.Language_Name = "Italiano"; })},
         Read_Case{"NotXml", "Conf_Settings: Italiano", Settings{}},
         Read_Case{"Truncated", "<Conf_Settings><lastlang><language>Italiano</language>", Settings{}},
         Read_Case{"EmptyFile", "", Settings{}}),
@@ -147,13 +166,16 @@ TEST(SettingsWrite, ReadBackGivesTheSameValues) {
     }
 }
 
-TEST(SettingsWrite, FailureNamesTheFileAndKeepsNothingHalfWritten) {
+TEST(SettingsWrite, FailureNamesTheFileAndLeavesNothingBehind) {
+    // A folder in the file's place: the new file is written, but cannot take its place.
     fw::test::Temp_Folder dir;
-    const std::string path = dir / "gone/Framewright.xml";
+    dir.write("Framewright.xml/inside", "x");
+    const std::string path = dir / "Framewright.xml";
     const fw::Result r = fw::Save_Setting(path, Settings{});
     ASSERT_FALSE(r);
     EXPECT_NE(r.message().find(path), std::string::npos) << r.message();
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "a temporary file was left";
 }
 
 }  // namespace

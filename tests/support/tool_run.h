@@ -47,15 +47,16 @@ inline std::string as_text(std::string bytes) {
 #endif
 }
 
-inline Tool_Run run_framewright(const std::vector<std::string>& arguments, Streams streams = Streams::apart) {
-    constexpr std::chrono::seconds limit(60);
+inline Tool_Run run_framewright(const std::vector<std::string>& arguments, Streams streams = Streams::apart,
+                                std::chrono::seconds limit = std::chrono::seconds(60)) {
     const Temp_Folder outputs;
     const std::string out = outputs / "out";
     const std::string err = streams == Streams::together ? out : outputs / "err";
     const auto outcome = platform::Run_And_Wait(framewright_path(), arguments, limit, {}, {out, err});
     Tool_Run run;
     if (!outcome.started || !outcome.finished) {
-        ADD_FAILURE() << "framewright did not " << (outcome.started ? "end within a minute" : "start: " + outcome.error);
+        ADD_FAILURE() << "framewright did not "
+                      << (outcome.started ? "end within " + std::to_string(limit.count()) + " s" : "start: " + outcome.error);
         return run;
     }
     run.exit_code = outcome.exit_code;

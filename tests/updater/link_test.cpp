@@ -2,6 +2,7 @@
 // refuses, retries and the start methods' results.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 
 #include <gtest/gtest.h>
@@ -311,6 +312,112 @@ TEST_F(LinkTest, StopDuringATransferClosesThePortAndKeepsAnUnansweredBlock) {
     EXPECT_EQ(link->res_connessione(), 0);
     EXPECT_EQ(link->next_address(), 0x008100u);
     EXPECT_EQ(script->written().size(), 3u);
+}
+
+// Answers that arrive in pieces or behind stray bytes are taken whole, at the first try.
+TEST_F(LinkTest, AnswersInPiecesAreTakenWhole) {
+    struct Case {
+        const char* what;
+        bool read;  // a block read (data answer) or a block write ("O.K.")
+        std::string noise;
+        std::vector<std::size_t> cuts;
+        bool byte_by_byte;
+        std::chrono::microseconds gap;
+        bool early_wakeups;
+    };
+    const std::vector<Case> cases = {
+        {"O.K. split inside, the wait ending early", false, "", {3}, false, 3000us, true},
+        {"O.K. byte by byte, the wait ending early", false, "", {}, true, 1000us, true},
+        {"data answer byte by byte at the line's pace", true, "", {}, true, 90us, false},
+        {"data answer split inside, the wait ending early", true, "", {100, 200}, false, 3000us, true},
+        {"stray bytes before a data answer, its checksum late", true, "\r\n", {258}, false, 3000us, false},
+        {"stray bytes before a data answer, checksum late, wait ending early", true, "\r\nX", {258}, false, 3000us, true},
+    };
+    std::vector<std::uint8_t> block(128);
+    std::iota(block.begin(), block.end(), std::uint8_t{7});
+    // A quiet pause well above the gaps between pieces, even where a sleep of 3 ms takes 15 (Windows),
+    // and time for a slow line to bring a whole answer.
+    timing.poll = 40ms;
+    timing.answer_polls = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script = std::make_shared<Port_Script>();
+        Memory_Device device(0x00038104);
+        std::copy(block.begin(), block.end(), device.memory.begin() + Bank_Start);
+        script->answer = [&](const std::string& frame) { return c.noise + device(frame); };
+        script->cuts = c.cuts;
+        script->byte_by_byte = c.byte_by_byte;
+        script->gap = c.gap;
+        script->early_wakeups = c.early_wakeups;
+        auto link = make_link();
+        if (c.read) {
+            link->filename = (folder / "copy").string();
+            ASSERT_EQ(link->read_mem_prg(1, 0), 1);  // one block
+        } else {
+            link->filename = file_with(100);
+            std::int32_t size = 0;
+            ASSERT_EQ(link->write_mem_prg(1, size), 1);
+        }
+        finish(*link);
+        link.reset();
+        EXPECT_EQ(script->written().size(), 1u) << "the block was sent again";
+        if (c.read) {
+            std::ifstream in(folder / "copy", std::ios::binary);
+            const std::vector<std::uint8_t> copy((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(copy, block);
+        }
+    }
+}
+
+// A port that refuses every frame (its device unplugged) ends the operation after a few tries,
+// each after the wait a missing answer would take, and says the port is lost.
+TEST_F(LinkTest, PortThatFailsEveryWriteEndsTheOperation) {
+    struct Case {
+        const char* what;
+        std::function<int(Tarm_SER&)> start;
+    };
+    const std::vector<Case> cases = {
+        {"write", [this](Tarm_SER& l) { l.filename = file_with(1000); std::int32_t size = 0; return l.write_mem_prg(0, size); }},
+        {"read", [this](Tarm_SER& l) { l.filename = (folder / "copy").string(); return l.read_mem_prg(1, 1000); }},
+        {"checksum record", [](Tarm_SER& l) { return l.write_CRC_FW(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script = std::make_shared<Port_Script>();
+        script->writes_before_failure = 0;
+        auto link = make_link();
+        ASSERT_EQ(c.start(*link), 1);
+        finish(*link);
+        EXPECT_EQ(script->failed_writes, Write_Failures_Port_Lost) << "the link resent without waiting";
+        EXPECT_NE(link->port_lost().find("/dev/fake"), std::string::npos) << link->port_lost();
+        EXPECT_NE(link->port_lost().find("Input/output error"), std::string::npos) << link->port_lost();
+        EXPECT_EQ(link->ErrorLastCommand(), 1);
+    }
+}
+
+TEST_F(LinkTest, OneRefusedWriteIsResentAndThePortStaysUsable) {
+    Memory_Device device(0x00038104);
+    int writes = 0;
+    script->answer = std::ref(device);
+    script->writes_before_failure = 1;  // the second frame fails, then the port comes back
+    auto link = make_link();
+    link->filename = file_with(200);
+    std::int32_t size = 0;
+    ASSERT_EQ(link->write_mem_prg(0, size), 1);
+    while (script->failed_writes == 0) std::this_thread::sleep_for(1ms);
+    {
+        std::lock_guard lock(script->m);
+        script->writes_before_failure = -1;
+        writes = static_cast<int>(script->writes.size());
+    }
+    finish(*link);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(script->failed_writes, 1);
+    EXPECT_EQ(link->port_lost(), "");
+    std::ifstream in(link->filename, std::ios::binary);
+    const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(data.size(), 200u);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), device.memory.begin() + Firmware_Start));
 }
 
 }  // namespace

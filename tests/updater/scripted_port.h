@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "arm_usb.h"
@@ -25,6 +26,21 @@ struct Port_Script {
     int opens = 0;
     int closes = 0;
 
+    // Line faults. An answer arrives in pieces: cut at these offsets (those past its end are left
+    // out), or byte by byte, with `gap` between pieces.
+    std::vector<std::size_t> cuts;
+    bool byte_by_byte = false;
+    std::chrono::microseconds gap{0};
+    // Queued at every open, before any frame: what the device's application or its boot loader
+    // prints on its own.
+    std::string on_open;
+    // The wait for input may end at once with nothing queued, as Windows' may.
+    bool early_wakeups = false;
+    // After this many writes every write fails as the system fails it for a vanished device
+    // (-1: never). Failed writes are counted.
+    int writes_before_failure = -1;
+    int failed_writes = 0;
+
     std::vector<std::string> written() {
         std::lock_guard lock(m);
         return writes;
@@ -41,12 +57,16 @@ struct Port_Script {
 class Scripted_Port final : public fw::platform::Serial_Transport {
 public:
     explicit Scripted_Port(std::shared_ptr<Port_Script> script) : s_(std::move(script)) {}
+    ~Scripted_Port() override {
+        if (line_.joinable()) line_.join();
+    }
 
     fw::platform::Port_Result open(const std::string& name) override {
         std::lock_guard lock(s_->m);
         ++s_->opens;
         if (s_->fail_open) return fw::platform::Port_Result::fail(fw::platform::Port_Status::os_error, "cannot open " + name);
         s_->port_open = true;
+        s_->input += s_->on_open;
         return fw::platform::Port_Result::ok();
     }
     void close() override {
@@ -61,13 +81,44 @@ public:
     fw::platform::Port_Result write(std::span<const std::uint8_t> bytes) override {
         std::string text(bytes.begin(), bytes.end());
         std::function<std::string(const std::string&)> answer;
+        std::vector<std::size_t> cuts;
         {
             std::lock_guard lock(s_->m);
             if (!s_->port_open) return fw::platform::Port_Result::fail(fw::platform::Port_Status::caller_error, "port not open");
+            if (s_->writes_before_failure >= 0 && static_cast<int>(s_->writes.size()) >= s_->writes_before_failure) {
+                ++s_->failed_writes;
+                return fw::platform::Port_Result::fail(fw::platform::Port_Status::os_error,
+                                                       "Cannot write to /dev/fake: Input/output error");
+            }
             s_->writes.push_back(text);
             answer = s_->answer;
+            cuts = s_->cuts;
         }
-        if (answer) s_->feed(answer(text));
+        if (!answer) return fw::platform::Port_Result::ok();
+        const std::string reply = answer(text);
+        if (s_->byte_by_byte) {
+            cuts.clear();
+            for (std::size_t i = 1; i < reply.size(); ++i) cuts.push_back(i);
+        }
+        std::vector<std::string> pieces;
+        std::size_t from = 0;
+        for (std::size_t cut : cuts) {
+            if (cut <= from || cut >= reply.size()) continue;
+            pieces.push_back(reply.substr(from, cut - from));
+            from = cut;
+        }
+        pieces.push_back(reply.substr(from));
+        s_->feed(pieces.front());
+        if (pieces.size() > 1) {
+            // The rest follows on the line while the link waits: a thread plays the line.
+            if (line_.joinable()) line_.join();
+            line_ = std::thread([script = s_, rest = std::vector<std::string>(pieces.begin() + 1, pieces.end())] {
+                for (const std::string& piece : rest) {
+                    std::this_thread::sleep_for(script->gap);
+                    script->feed(piece);
+                }
+            });
+        }
         return fw::platform::Port_Result::ok();
     }
     std::size_t read(std::span<std::uint8_t> buffer) override {
@@ -90,11 +141,18 @@ public:
     }
     bool wait_for_input(std::chrono::milliseconds timeout) override {
         std::unique_lock lock(s_->m);
+        if (s_->early_wakeups && s_->input.empty()) {
+            // Gives the line a moment, as a real early return still costs one, then ends empty.
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            return false;
+        }
         return s_->cv.wait_for(lock, timeout, [this] { return !s_->input.empty(); });
     }
 
 private:
     std::shared_ptr<Port_Script> s_;
+    std::thread line_;
 };
 
 inline Transport_Factory factory(const std::shared_ptr<Port_Script>& script) {

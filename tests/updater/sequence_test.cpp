@@ -2,7 +2,9 @@
 // a scripted boot loader.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -395,6 +397,107 @@ TEST_F(SequenceTest, StopInTheMiddleOfATransfer) {
     EXPECT_FALSE(out.all_ok(request));
     EXPECT_EQ(device.frames.size(), 4u);
     EXPECT_FALSE(script->port_open);
+}
+
+// Faults of the line and the port during a whole update: it ends with the status the fault calls
+// for, within the link's time-outs, and after resent blocks the checksum record still holds the
+// sum of the firmware file.
+TEST_F(SequenceTest, LineFaults) {
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        std::string final_status;
+        bool lost;
+    };
+    auto read_command = [](const std::string& frame) { return frame.size() == 15 && frame.substr(8, 2) == "03"; };
+    const std::vector<Case> cases = {
+        {"answers byte by byte, the wait ending early",
+         [this] { script->byte_by_byte = true, script->gap = 0us, script->early_wakeups = true; },
+         "OK | OK | OK", false},
+        {"answers split inside O.K. and inside the data",
+         [this] { script->cuts = {2, 3, 130}, script->gap = 2ms, script->early_wakeups = true; },
+         "OK | OK | OK", false},
+        {"stray bytes before every data answer",
+         [this, read_command] {
+             script->answer = [this, read_command](const std::string& f) { return (read_command(f) ? "\r\n" : "") + device(f); };
+             script->cuts = {258}, script->gap = 2ms;
+         },
+         "OK | OK | OK", false},
+        {"stale bytes queued before the first frame of each opening",
+         [this] { script->on_open = "BOOT 1.2\r\nO.K.\r\n" + std::string(300, 'F') + "\r\n"; }, "OK | OK | OK", false},
+        {"blocks resent", [this] { device.drop_answer_at = 3, device.drops = 3; }, "OK | OK | OK", false},
+        {"device gone in the firmware write",
+         [this] { script->writes_before_failure = 2 + 2; }, "OK | Error | Waiting...", true},
+        {"device gone in the bank image read-back",
+         [this] { script->writes_before_failure = 2 + 3 + 1 + 3 + 5 + 2; }, "OK | OK | Error", true},
+        {"every write fails after the identity read",
+         [this] { script->writes_before_failure = 2; }, "OK | Error | Waiting...", true},
+    };
+    // A quiet pause well above the gaps between pieces, even where a sleep of 2 ms takes 15 (Windows),
+    // and time for a slow line to bring a whole answer.
+    settings.link.poll = 40ms;
+    settings.link.answer_polls = 100;
+    settings.link.ok_empty_polls = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script = std::make_shared<Port_Script>();
+        settings.make_port = factory(script);
+        device = Memory_Device(static_cast<std::uint32_t>(Expected_Protection));
+        script->answer = std::ref(device);
+        sink.statuses.clear();
+        sink.errors.clear();
+        c.fault();
+        const auto out = run({"FW", "FR", "PW", "PR"});
+        EXPECT_EQ(sink.last(), c.final_status);
+        EXPECT_EQ(out.all_ok(request), !c.lost);
+        EXPECT_EQ(files_in_folder(), 2u) << "a read-back copy was left behind";
+        if (c.lost) {
+            ASSERT_EQ(sink.errors.size(), 1u);
+            EXPECT_NE(sink.errors[0].find("The port /dev/fake was lost"), std::string::npos) << sink.errors[0];
+            EXPECT_EQ(out.error, sink.errors[0]);
+            EXPECT_EQ(device.resets, 0);
+            continue;
+        }
+        EXPECT_TRUE(sink.errors.empty());
+        EXPECT_TRUE(memory_holds(0x008000, firmware));
+        EXPECT_TRUE(memory_holds(0x054000, bank));
+        const auto record = crc_fw_record(0x8000, 0x8000 + static_cast<std::uint32_t>(firmware.size()),
+                                          std::accumulate(firmware.begin(), firmware.end(), 0u));
+        EXPECT_TRUE(std::equal(record.begin(), record.end(), device.memory.begin() + Crc_Fw_Address));
+        EXPECT_EQ(device.resets, 1);
+    }
+}
+
+// Stopped while the worker is inside a frame of the read-back: the copy it holds open is removed
+// only once the worker has let it go (Windows refuses to remove an open file).
+TEST_F(SequenceTest, StopDuringTheReadBackRemovesTheCopyAfterTheWorkerEnds) {
+    const auto copy_on_disk = [this] {
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            if (e.path().extension() == ".b79") return true;
+        }
+        return false;
+    };
+    std::atomic<bool> in_frame{false};
+    std::atomic<bool> removed_while_held{false};
+    script->answer = [&](const std::string& frame) {
+        const std::string a = device(frame);
+        if (device.frames.size() == 2 + 3 + 1 + 2) {  // the second block of the read-back
+            in_frame = true;
+            // The worker is inside this frame, its copy open, for a while after the stop.
+            std::this_thread::sleep_for(300ms);
+            removed_while_held = !copy_on_disk();
+        }
+        return a;
+    };
+    std::thread stopper([&] {
+        while (!in_frame) std::this_thread::sleep_for(1ms);
+        stop.request_stop();
+    });
+    const auto out = run({"FW", "FR", "NO", "NO"});
+    stopper.join();
+    EXPECT_TRUE(out.stopped);
+    EXPECT_FALSE(removed_while_held) << "the copy was removed while the worker still held it open";
+    EXPECT_FALSE(copy_on_disk());
 }
 
 }  // namespace

@@ -236,5 +236,35 @@ TEST_F(SimulatorTest, StopInTheMiddleOfATransfer) {
     EXPECT_TRUE(port->open(device->port_path())) << "the link still holds the port";
 }
 
+// The device unplugged in the middle of the firmware write: the real port's writes fail from then
+// on, the link gives the port up and the sequence ends saying so, instead of resending for ever.
+TEST_F(SimulatorTest, DeviceUnpluggedDuringTheWrite) {
+    start_device();
+    struct Unplugging_Sink final : public Status_Sink {
+        fw::sim::Simulated_Device* device = nullptr;
+        std::string last;
+        std::vector<std::string> errors;
+        void Show_Status(int init, int firmware, int project) override {
+            last = std::string(init_status(init).text) + " | " + firm_status(firmware).text + " | " + proj_status(project).text;
+        }
+        void progress(int) override {
+            if (device->frames().size() >= 6) device->stop();  // the pseudo-terminal's device side is gone
+        }
+        void retrying(const Tarm_SER::Retry_Note&) override {}
+        void error(const std::string& message) override { errors.push_back(message); }
+    } sink;
+    sink.device = device.get();
+    settings.progress_period = 5ms;
+    const auto request = parse_command_line({device->port_path(), "FW", "FR", "PW", "PR",
+                                             write("sim38104.sim", pattern(128 * 200, 1)), write("bank.bin", pattern(256, 2))});
+    const auto out = Auto_Update(request, settings, sink);
+    EXPECT_EQ(sink.last, "OK | Error | Waiting...");
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_NE(sink.errors[0].find("The port " + device->port_path() + " was lost"), std::string::npos) << sink.errors[0];
+    EXPECT_FALSE(out.all_ok(request));
+    EXPECT_EQ(device->resets(), 0);
+    EXPECT_EQ(files_in_folder(), 2u);
+}
+
 }  // namespace
 }  // namespace fw::updater

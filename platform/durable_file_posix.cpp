@@ -1,0 +1,59 @@
+// Power-safe file writes on POSIX: fsync of the file before its rename, of the folder after it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "durable_file.h"
+
+namespace fw::platform {
+namespace {
+
+Disk_Result failure(int error_number) { return {std::strerror(error_number)}; }
+
+}  // namespace
+
+Disk_Result write_flushed(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return failure(errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error_number = n < 0 ? errno : EIO;
+            ::close(fd);
+            return failure(error_number);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // Without this a power cut soon after the rename can leave the new name on an empty file: the
+    // system may write the folder's change before the file's blocks.
+    if (::fsync(fd) != 0) {
+        const int error_number = errno;
+        ::close(fd);
+        return failure(error_number);
+    }
+    if (::close(fd) != 0) return failure(errno);
+    return {};
+}
+
+Disk_Result replace_flushed(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return failure(errno);
+    // The rename lives in the folder: until the folder is on the disk, a power cut can bring back
+    // the old name.
+    std::filesystem::path folder = to.parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};  // renamed all the same; a folder that cannot be opened cannot be synced
+    const int synced = ::fsync(fd);
+    const int error_number = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder and say so; the rename has happened, which is what
+    // the caller asked for.
+    if (synced != 0 && error_number != EINVAL && error_number != ENOTSUP) return failure(error_number);
+    return {};
+}
+
+}  // namespace fw::platform
