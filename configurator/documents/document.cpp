@@ -124,6 +124,8 @@ std::vector<Row> Document::rows_of(pugi::xml_node parent) const {
 
 std::vector<Row> Document::rows() const { return rows_of(root()); }
 
+Row Document::row(pugi::xml_node node, int number) const { return Row(node, number, path_, doc_); }
+
 std::optional<std::string> Row::attribute(const char* name) const {
     const pugi::xml_attribute a = node_.attribute(name);
     if (!a) return std::nullopt;

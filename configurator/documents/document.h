@@ -54,6 +54,8 @@ public:
     // Every child node of the root, in order, numbered from 1.
     std::vector<Row> rows() const;
     std::vector<Row> rows_of(pugi::xml_node parent) const;
+    // One child node of the root as row `number` (for a reader that walks the nodes itself).
+    Row row(pugi::xml_node node, int number) const;
 
 private:
     Document() = default;

@@ -12,6 +12,10 @@ namespace fw {
 using Grid = std::vector<std::vector<std::string>>;
 using Grid_Row = std::vector<std::string>;
 
+// How a grid column is edited: the fixed row numbers, the hidden Data Page column (addressable,
+// never shown), text typed in place, or a check box storing "Y" / "N" ("" until first touched).
+enum class Cell_Kind { fixed, hidden, text, check };
+
 inline constexpr int Table_Rows = 250;            // frames a frame table holds
 inline constexpr int Grid_Rows = Table_Rows + 1;  // with the header row 0
 
@@ -30,6 +34,9 @@ inline constexpr int On_Request = 9;   // check box
 inline constexpr int Time = 10;
 inline constexpr int Mnemonic = 11;
 inline constexpr int Count = 12;
+inline constexpr Cell_Kind Kinds[Count] = {
+    Cell_Kind::fixed, Cell_Kind::hidden, Cell_Kind::text,  Cell_Kind::text,  Cell_Kind::check, Cell_Kind::check,
+    Cell_Kind::text,  Cell_Kind::text,   Cell_Kind::check, Cell_Kind::check, Cell_Kind::text,  Cell_Kind::text};
 }  // namespace rx_col
 
 // Grid columns of the transmit frame table, counted with the hidden one.
@@ -49,6 +56,10 @@ inline constexpr int On_Timer = 11;     // check box
 inline constexpr int Time = 12;
 inline constexpr int Mnemonic = 13;
 inline constexpr int Count = 14;
+inline constexpr Cell_Kind Kinds[Count] = {
+    Cell_Kind::fixed, Cell_Kind::text,  Cell_Kind::hidden, Cell_Kind::text,  Cell_Kind::text,
+    Cell_Kind::check, Cell_Kind::check, Cell_Kind::text,   Cell_Kind::text,  Cell_Kind::check,
+    Cell_Kind::check, Cell_Kind::check, Cell_Kind::text,   Cell_Kind::text};
 }  // namespace tx_col
 
 // One row of RCobDef.xml as the receive grid shows it. The PGN holds its data page (bit 16): on

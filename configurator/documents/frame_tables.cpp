@@ -1,7 +1,11 @@
 #include "frame_tables.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
 #include <cstddef>
+#include <utility>
 
 #include "document.h"
 #include "pgn.h"
@@ -29,6 +33,44 @@ const std::string& cell(const Grid_Row& cells, int column) {
     return c < cells.size() ? cells[c] : empty;
 }
 
+// The texts of one row in the order of Table::Attributes.
+template <class Table>
+using Texts_Of = std::array<const char*, std::size(Table::Attributes)>;
+
+// Walks the document's rows by the dialogs' rules, handing each row's texts to `take`, a missing
+// optional attribute as the text the dialog shows for it. A row's attributes are walked once and
+// matched by name; they mostly stand in the writing order, so the rule after the last match is
+// tried first. A missing required attribute stops the reading after the rows before it.
+template <class Table, class Take>
+Result read_dialog_rows(const std::string& path, Take&& take) {
+    const doc::Document d = doc::Document::load(path);
+    if (!d.parsed()) return Result::fail(d.error());
+    constexpr std::size_t count = std::size(Table::Attributes);
+    int number = 0;
+    for (pugi::xml_node n = d.root().first_child(); n; n = n.next_sibling()) {
+        ++number;
+        Texts_Of<Table> texts{};
+        std::size_t next = 0;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t i = (next + k) % count;
+                if (std::strcmp(Table::Attributes[i].name, a.name()) != 0) continue;
+                if (texts[i] == nullptr) texts[i] = a.value();  // the first of a repeated name, as a lookup finds it
+                next = i + 1;
+                break;
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (texts[i] != nullptr) continue;
+            const auto& rule = Table::Attributes[i];
+            if (rule.dialog_missing == Required) return Result::fail(d.row(n, number).missing_message(rule.name));
+            texts[i] = rule.dialog_missing;
+        }
+        take(texts);
+    }
+    return Result::ok();
+}
+
 }  // namespace
 
 bool Is_Blank(std::string_view text) {
@@ -38,32 +80,20 @@ bool Is_Blank(std::string_view text) {
 template <class Table>
 Frame_Table_Read<typename Table::Row> Read_Frame_Table(const std::string& path) {
     Frame_Table_Read<typename Table::Row> read;
-    const doc::Document d = doc::Document::load(path);
-    if (!d.parsed()) {
-        read.status = Result::fail(d.error());
-        return read;
-    }
-    for (const doc::Row& row : d.rows()) {
+    read.status = read_dialog_rows<Table>(path, [&](const Texts_Of<Table>& texts) {
         typename Table::Row values;
-        std::string data_page;
-        for (const auto& rule : Table::Attributes) {
-            std::optional<std::string> text = row.attribute(rule.name);
-            if (!text) {
-                if (rule.dialog_missing == Required) {
-                    read.status = Result::fail(row.missing_message(rule.name));
-                    return read;
-                }
-                text = rule.dialog_missing;
-            }
+        const char* data_page = "";
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const auto& rule = Table::Attributes[i];
             if (rule.field) {
-                values.*rule.field = std::move(*text);
+                values.*rule.field = texts[i];
             } else {
-                data_page = std::move(*text);
+                data_page = texts[i];
             }
         }
         values.PGN = check_PGN(data_page, values.PGN);
         read.rows.push_back(std::move(values));
-    }
+    });
     return read;
 }
 
@@ -119,6 +149,36 @@ std::vector<typename Table::Row> Table_Rows_Of(const Grid& grid) {
     return rows;
 }
 
+// Straight into the grid, without rows in between: the dialog reads a full table at every showing.
+template <class Table>
+Table_Grid_Read Read_Table_Grid(const std::string& path) {
+    Table_Grid_Read read;
+    read.grid = Table_Grid<Table>({});
+    constexpr int pgn_column = rule_of(Table::Attributes, attr::PGN).column;
+    read.status = read_dialog_rows<Table>(path, [&](const Texts_Of<Table>& texts) {
+        ++read.rows_in_file;
+        if (read.rows_in_file > Table_Rows) return;
+        Grid_Row& cells = read.grid[static_cast<std::size_t>(read.rows_in_file)];
+        const char* data_page = "";
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const auto& rule = Table::Attributes[i];
+            if (rule.field) {
+                cells[static_cast<std::size_t>(rule.column)] = texts[i];
+            } else {
+                data_page = texts[i];
+            }
+        }
+        std::string& pgn = cells[static_cast<std::size_t>(pgn_column)];
+        pgn = check_PGN(data_page, pgn);
+    });
+    return read;
+}
+
+template <class Table>
+Result Write_Table_Grid(const std::string& path, const Grid& grid) {
+    return Write_Frame_Table<Table>(path, Table_Rows_Of<Table>(grid));
+}
+
 Table_End Find_Table_End(const Grid& grid, int end_column) {
     Table_End end;
     const int rows = static_cast<int>(grid.size());
@@ -143,7 +203,9 @@ Table_End Find_Table_End(const Grid& grid, int end_column) {
     template Grid_Row To_Cells<Table>(const Table::Row&, int);                                             \
     template Table::Row From_Cells<Table>(const Grid_Row&);                                                \
     template Grid Table_Grid<Table>(const std::vector<Table::Row>&);                                       \
-    template std::vector<Table::Row> Table_Rows_Of<Table>(const Grid&);
+    template std::vector<Table::Row> Table_Rows_Of<Table>(const Grid&);                                    \
+    template Table_Grid_Read Read_Table_Grid<Table>(const std::string&);                                   \
+    template Result Write_Table_Grid<Table>(const std::string&, const Grid&);
 FW_FRAME_TABLE(Receive_Table)
 FW_FRAME_TABLE(Transmit_Table)
 #undef FW_FRAME_TABLE

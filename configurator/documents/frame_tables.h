@@ -29,6 +29,8 @@ struct Receive_Table {
     static constexpr int Mnemonic_Column = rx_col::Mnemonic;
     static constexpr const char* Data_Page_Attribute = attr::DataPage;
     static constexpr const auto& Attributes = RCobDef_Attributes;
+    static constexpr const auto& Column_Kinds = rx_col::Kinds;
+    static constexpr int Any_Case_Check_Column = -1;  // every box counts only as "Y"
 };
 
 struct Transmit_Table {
@@ -40,6 +42,8 @@ struct Transmit_Table {
     static constexpr int Mnemonic_Column = tx_col::Mnemonic;
     static constexpr const char* Data_Page_Attribute = attr::DP;
     static constexpr const auto& Attributes = TCobDef_Attributes;
+    static constexpr const auto& Column_Kinds = tx_col::Kinds;
+    static constexpr int Any_Case_Check_Column = tx_col::On_Timer;  // checked upper-cased
 };
 
 // The rows of a document read up to its end or up to the first fault. On a missing required
@@ -85,6 +89,20 @@ Grid Table_Grid(const std::vector<typename Table::Row>& rows);
 // The table rows a grid holds: grid rows 1, 2, ... up to where the table ends (see Find_Table_End).
 template <class Table>
 std::vector<typename Table::Row> Table_Rows_Of(const Grid& grid);
+
+// A document as a dialog's grid shows it: the grid of Table_Grid over the rows read, how many rows
+// the file holds (more than 250 do not fit), and the fault that stopped the reading.
+struct Table_Grid_Read {
+    Grid grid;
+    int rows_in_file = 0;
+    Result status = Result::ok();
+};
+template <class Table>
+Table_Grid_Read Read_Table_Grid(const std::string& path);
+
+// Writes the table rows the grid holds (up to where the table ends) as the document.
+template <class Table>
+Result Write_Table_Grid(const std::string& path, const Grid& grid);
 
 // Where a grid's table ends, and what a write would leave out. The table ends at the first grid row
 // (from row 1) whose `end_column` cell is empty or holds only blanks; that row and every row below

@@ -21,6 +21,8 @@
 #include "UNew_Project.h"
 #include "UOpenConf.h"
 #include "UParGen.h"
+#include "UReceive_NMEA2000_Frame.h"
+#include "UTransmit_NMEA2000_Frame.h"
 #include "USaveBincc.h"
 #include "USoftOptions.h"
 #include "configurations.h"
@@ -124,12 +126,16 @@ void TFFramewrightFirmWare::Create_Dialogs() {
     FAbout = Create_Dialog<TFAbout>();
     FSoftOptions = Create_Dialog<TFSoftOptions>();
     FParGen = Create_Dialog<TFParGen>();
+    FReceive_NMEA2000_Frame = Create_Dialog<TFReceive_NMEA2000_Frame>();
+    FTransmit_NMEA2000_Frame = Create_Dialog<TFTransmit_NMEA2000_Frame>();
     FDefineRecNMEA2000 = Create_Dialog<TFDefineRecNMEA2000>();
     FDefineTransNMEA2000 = Create_Dialog<TFDefineTransNMEA2000>();
 
     Check_Version = [this] { return FSoftOptions->Check_Version(); };
     // The main window does nothing with a step dialog's result: each saves its own document.
     Step_Actions[Btn_Prm_Gen] = [this] { FParGen->exec(); };
+    Step_Actions[Btn_Receive_NMEA] = [this] { FReceive_NMEA2000_Frame->exec(); };
+    Step_Actions[Btn_Transmit_NMEA] = [this] { FTransmit_NMEA2000_Frame->exec(); };
     Step_Actions[Btn_Def_Rec_NMEA] = [this] { FDefineRecNMEA2000->exec(); };
     Step_Actions[Btn_Def_Tra_NMEA] = [this] { FDefineTransNMEA2000->exec(); };
 

@@ -29,6 +29,8 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 class TFParGen;
+class TFReceive_NMEA2000_Frame;
+class TFTransmit_NMEA2000_Frame;
 class TFDefineRecNMEA2000;
 class TFDefineTransNMEA2000;
 class TFBoot;
@@ -109,6 +111,8 @@ public:
     TFAbout* FAbout = nullptr;
     TFSoftOptions* FSoftOptions = nullptr;
     TFParGen* FParGen = nullptr;
+    TFReceive_NMEA2000_Frame* FReceive_NMEA2000_Frame = nullptr;
+    TFTransmit_NMEA2000_Frame* FTransmit_NMEA2000_Frame = nullptr;
     TFDefineRecNMEA2000* FDefineRecNMEA2000 = nullptr;
     TFDefineTransNMEA2000* FDefineTransNMEA2000 = nullptr;
     TFBoot* FBoot = nullptr;

@@ -61,6 +61,14 @@ std::string Gui_Test::read_file(const std::string& relative) const {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void Gui_Test::open_configuration(const std::string& name) {
+    Setup_Folders(comon, dir_app());
+    make_folder("PROJECTS/" + name);
+    comon.Dir_Conf = app_path("PROJECTS/" + name);
+    Set_Files(comon);
+    lang.Load_Default_Language();
+}
+
 void Gui_Test::when_shown(QDialog* dialog, std::function<void()> act) {
     // Polls until the dialog is up: exec() shows it from inside its own event loop.
     auto* poll = new QTimer(dialog);

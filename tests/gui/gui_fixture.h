@@ -30,6 +30,10 @@ protected:
     void write_file(const std::string& relative, const std::string& text) const;
     std::string read_file(const std::string& relative) const;
 
+    // An application folder with the configuration PROJECTS/<name> open and the default texts,
+    // as a step dialog finds them.
+    void open_configuration(const std::string& name);
+
     // Runs `act` once `dialog` is shown modally (by the call that follows), then lets it go on.
     static void when_shown(QDialog* dialog, std::function<void()> act);
 

@@ -25,11 +25,7 @@ class ParGen_Dialog : public Gui_Test {
 protected:
     void SetUp() override {
         Gui_Test::SetUp();
-        Setup_Folders(comon, dir_app());
-        make_folder("PROJECTS/Boat");
-        comon.Dir_Conf = app_path("PROJECTS/Boat");
-        Set_Files(comon);
-        lang.Load_Default_Language();
+        open_configuration("Boat");
         dialog = std::make_unique<TFParGen>(ctx, nullptr);
     }
     void TearDown() override {

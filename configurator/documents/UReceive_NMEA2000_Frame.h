@@ -1,0 +1,13 @@
+#pragma once
+// The receive frame table (RCobDef.xml): the frames the gateway takes from the bus.
+#include "frame_table_dialog.h"
+
+namespace fw {
+
+class TFReceive_NMEA2000_Frame : public Frame_Table_Dialog {
+    Q_OBJECT
+public:
+    TFReceive_NMEA2000_Frame(App_Context& ctx, QWidget* parent);
+};
+
+}  // namespace fw

@@ -1,0 +1,13 @@
+#pragma once
+// The transmit frame table (TCobDef.xml): the frames the gateway puts on the bus.
+#include "frame_table_dialog.h"
+
+namespace fw {
+
+class TFTransmit_NMEA2000_Frame : public Frame_Table_Dialog {
+    Q_OBJECT
+public:
+    TFTransmit_NMEA2000_Frame(App_Context& ctx, QWidget* parent);
+};
+
+}  // namespace fw

@@ -1,0 +1,243 @@
+#include "frame_table_dialog.h"
+
+#include <map>
+#include <utility>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include "file_io.h"
+#include "frame_grid.h"
+#include "grid_rows.h"
+#include "register_moves.h"
+#include "ui_common.h"
+
+namespace fw {
+
+namespace {
+
+// Layout in client pixels.
+constexpr int Client_Width = 984;
+constexpr int Client_Height = 337;
+constexpr int Grid_Left = 8;
+constexpr int Grid_Top = Title_Panel_Height + 8;
+constexpr int Buttons_Top = Client_Height - Dialog_Margin - Dialog_Button_Height;
+constexpr int Grid_Height = Buttons_Top - 8 - Grid_Top;
+constexpr int Row_Button_Width = 100;
+constexpr int Counter_Width = 210;
+constexpr int Gap = 8;
+
+}  // namespace
+
+Frame_Table_Dialog::Frame_Table_Dialog(App_Context& ctx, Frame_Table_Spec spec, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), spec_(std::move(spec)) {
+    setObjectName(spec_.object_name);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Cells = Grid(static_cast<std::size_t>(Grid_Rows), Grid_Row(static_cast<std::size_t>(spec_.shape.columns())));
+    Lay_Out();
+    L_SW_Code->setText(to_qt(SW_Code));
+    setFixedSize(Client_Width, Client_Height);
+    Set_Lang();
+}
+
+// The grid goes before the cells it shows: QDialog's own destructor would still ask it for them.
+Frame_Table_Dialog::~Frame_Table_Dialog() {
+    delete sga;
+    delete model_;
+}
+
+void Frame_Table_Dialog::Lay_Out() {
+    const Title_Panel title = Make_Title_Panel(this, Client_Width);
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
+
+    model_ = new Frame_Grid_Model(Cells, spec_.shape, this);
+    sga = new Frame_Grid_View(model_, this);
+    sga->setObjectName("sga");
+    sga->setGeometry(Grid_Left, Grid_Top, Client_Width - 2 * Grid_Left, Grid_Height);
+    for (int c = 0; c < spec_.shape.columns(); ++c) {
+        sga->setColumnHidden(c, !spec_.shape.visible(c));
+        if (static_cast<std::size_t>(c) < spec_.widths.size()) sga->setColumnWidth(c, spec_.widths[static_cast<std::size_t>(c)]);
+    }
+
+    Btn_DelRow = new QPushButton(this);
+    Btn_DelRow->setGeometry(Grid_Left, Buttons_Top, Row_Button_Width, Dialog_Button_Height);
+    Btn_InsRow = new QPushButton(this);
+    Btn_InsRow->setGeometry(Grid_Left + Row_Button_Width + Gap, Buttons_Top, Row_Button_Width, Dialog_Button_Height);
+    L_Rows_Used = new QLabel(this);
+    L_Rows_Used->setTextFormat(Qt::PlainText);
+    L_Rows_Used->setGeometry(Btn_InsRow->x() + Row_Button_Width + 2 * Gap, Buttons_Top, Counter_Width,
+                             Dialog_Button_Height);
+    L_Bytes = new QLabel(this);
+    L_Bytes->setTextFormat(Qt::PlainText);
+    L_Bytes->setGeometry(L_Rows_Used->x() + Counter_Width + Gap, Buttons_Top, Counter_Width, Dialog_Button_Height);
+    Btn_Cancel = new QPushButton(this);
+    Btn_Cancel->setGeometry(Client_Width - Dialog_Margin - Dialog_Button_Width, Buttons_Top, Dialog_Button_Width,
+                            Dialog_Button_Height);
+    Btn_OK = new QPushButton(this);
+    Btn_OK->setGeometry(Btn_Cancel->x() - Gap - Dialog_Button_Width, Buttons_Top, Dialog_Button_Width,
+                        Dialog_Button_Height);
+    Btn_OK->setDefault(true);
+
+    // Tab order: the grid first, then the row buttons, then OK and Cancel.
+    setTabOrder(sga, Btn_DelRow);
+    setTabOrder(Btn_DelRow, Btn_InsRow);
+    setTabOrder(Btn_InsRow, Btn_OK);
+    setTabOrder(Btn_OK, Btn_Cancel);
+
+    connect(model_, &Frame_Grid_Model::Edited, this, &Frame_Table_Dialog::Update_Counters);
+    connect(Btn_DelRow, &QPushButton::clicked, this, &Frame_Table_Dialog::Btn_DelRowClick);
+    connect(Btn_InsRow, &QPushButton::clicked, this, &Frame_Table_Dialog::Btn_InsRowClick);
+    connect(Btn_OK, &QPushButton::clicked, this, &Frame_Table_Dialog::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &Frame_Table_Dialog::Btn_CancelClick);
+}
+
+std::string Frame_Table_Dialog::text(int index) const { return ctx_.lang.Text(index); }
+
+std::string Frame_Table_Dialog::added(int offset) const { return text(spec_.added + offset); }
+
+void Frame_Table_Dialog::Set_Lang() {
+    setWindowTitle(to_qt(text(spec_.caption)));
+    L_SW_Desc->setText(to_qt(text(spec_.subtitle)));
+    const auto label = [this](QPushButton* b, int index) {
+        b->setText(to_qt(text(index)));
+        b->setAccessibleName(b->text());
+    };
+    label(Btn_OK, spec_.ok);
+    label(Btn_Cancel, spec_.cancel);
+    label(Btn_DelRow, spec_.delete_row);
+    label(Btn_InsRow, spec_.insert_row);
+    for (std::size_t c = 0; c < spec_.headers.size() && c < Cells[0].size(); ++c) Cells[0][c] = text(spec_.headers[c]);
+    model_->Headers_Changed();
+    sga->setAccessibleName(to_qt(text(spec_.caption)));
+    Update_Counters();
+}
+
+void Frame_Table_Dialog::Update_Counters() {
+    const Table_End end = Find_Table_End(Cells, spec_.shape.end_column);
+    L_Rows_Used->setText(to_qt(added(added_text::Rows_Used) + std::to_string(end.table_rows()) + " / " +
+                               std::to_string(Table_Rows)));
+    L_Bytes->setText(
+        to_qt(added(added_text::Bytes) + std::to_string(spec_.bytes(Cells)) + " / " + std::to_string(Max_Total_Bytes)));
+    L_Rows_Used->setAccessibleName(L_Rows_Used->text());
+    L_Bytes->setAccessibleName(L_Bytes->text());
+}
+
+void Frame_Table_Dialog::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) FormShow();
+    QDialog::showEvent(event);
+    if (y() < 0) move(x(), 0);
+}
+
+void Frame_Table_Dialog::FormShow() {
+    Table_Grid_Read read = spec_.read(ctx_.comon.*spec_.table_file);
+    read.grid[0] = std::move(Cells[0]);  // the headers Set_Lang put there
+    Cells = std::move(read.grid);
+    Rows_In_File = read.rows_in_file;
+    Origins = Row_Origins(Rows_In_File);
+    model_->Reset();  // and the counters with it
+    sga->Go_Home();
+    sga->setFocus();
+    // The grid shows what was read before a fault; OK would write just that.
+    if (!read.status) ctx_.boxes.Error(read.status.message());
+    if (Rows_In_File > Table_Rows) {
+        ctx_.boxes.Error(added(added_text::File_Holds) + std::to_string(Rows_In_File) +
+                         added(added_text::File_Holds_Rows));
+    }
+}
+
+bool Frame_Table_Dialog::Controllo_dati() {
+    const std::optional<Table_Error> failed = spec_.check(Cells);
+    if (!failed) return true;
+    ctx_.boxes.Error(Compose(*failed, [this](int index) { return text(index); }));
+    return false;
+}
+
+bool Frame_Table_Dialog::Confirm_Dropped_Rows(const Table_End& end) {
+    return ctx_.boxes.Question(added(added_text::Ends_At_Row) + std::to_string(end.end_row) +
+                               added(added_text::Ends_Why) + std::to_string(end.filled_rows_dropped) +
+                               added(added_text::Ends_Save_Anyway));
+}
+
+bool Frame_Table_Dialog::Confirm_Long_File() {
+    return ctx_.boxes.Question(added(added_text::File_Holds) + std::to_string(Rows_In_File) +
+                               added(added_text::File_Holds_Rows) + "\n" + added(added_text::Save_Anyway));
+}
+
+std::optional<Register_Map> Frame_Table_Dialog::Registers_Following(int table_rows) {
+    const std::string& map_path = ctx_.comon.*spec_.map_file;
+    if (!file_exists(map_path)) return std::nullopt;
+    const Register_Map map = Load_Register_Map(spec_.direction, ctx_.comon.*spec_.table_file, map_path);
+    // A map that cannot be read whole, or has rows that name no frame, is left as it is: renumbering
+    // would drop what it could not place.
+    if (!map.status || !map.skipped.empty()) return std::nullopt;
+    Register_Moves moves = Follow_Frames(map, Origins.Of_Table(table_rows));
+    if (moves.pointing_elsewhere == 0) return std::nullopt;
+
+    std::string question = added(added_text::Registers_Elsewhere) + std::to_string(moves.pointing_elsewhere);
+    if (!moves.removed.empty()) {
+        // Grouped by frame: "PGN 127250: 40, 41; PGN 130306: 7".
+        std::map<int, std::pair<std::string, std::string>> by_frame;
+        // Appended piece by piece: GCC 12 at -O3 warns falsely on a literal joined to a string.
+        for (const Register_Moves::Removed& r : moves.removed) {
+            auto& [pgn, indexes] = by_frame[r.frame];
+            pgn = r.PGN;
+            if (!indexes.empty()) indexes.append(", ");
+            indexes.append(r.Ind_Mod);
+        }
+        const std::string& pgn_word = text(spec_.headers[static_cast<std::size_t>(spec_.pgn_column)]);
+        question.append("\n").append(added(added_text::Registers_Removed));
+        bool first = true;
+        for (const auto& [frame, names] : by_frame) {
+            if (!first) question.append("; ");
+            first = false;
+            question.append(pgn_word).append(" ").append(names.first).append(": ").append(names.second);
+        }
+    }
+    question.append("\n").append(added(added_text::Keep_Registers));
+    if (!ctx_.boxes.Question(question)) return std::nullopt;
+    return std::move(moves.renumbered);
+}
+
+void Frame_Table_Dialog::Btn_OKClick() {
+    if (!Controllo_dati()) return;
+    const Table_End end = Find_Table_End(Cells, spec_.shape.end_column);
+    if (end.filled_rows_dropped > 0 && !Confirm_Dropped_Rows(end)) return;
+    if (Rows_In_File > Table_Rows && !Confirm_Long_File()) return;
+    // Asked before anything is written: the map is read against the frame table still on disk.
+    const std::optional<Register_Map> renumbered = Registers_Following(end.table_rows());
+
+    const Result written = spec_.write(ctx_.comon.*spec_.table_file, Cells);
+    if (!written) {
+        ctx_.boxes.Error(written.message());
+        return;
+    }
+    if (renumbered) {
+        // The frame table is saved: the dialog closes either way, and a map that could not be
+        // written still points by position, as it would after No.
+        const Result map_written = Save_Register_Map(ctx_.comon.*spec_.map_file, *renumbered);
+        if (!map_written) ctx_.boxes.Error(map_written.message());
+    }
+    accept();
+}
+
+void Frame_Table_Dialog::Btn_CancelClick() { reject(); }
+
+void Frame_Table_Dialog::Btn_DelRowClick() {
+    const int row = sga->Current_Row();
+    if (!ctx_.boxes.Question(text(spec_.delete_question) + std::to_string(row))) return;
+    Delete_Grid_Row(row, Cells);
+    Origins.Delete_Row(row);
+    model_->Cells_Changed({row, Table_Rows, 0, spec_.shape.columns() - 1});
+}
+
+void Frame_Table_Dialog::Btn_InsRowClick() {
+    const int row = sga->Current_Row();
+    Insert_Grid_Row(row, Cells);
+    Origins.Insert_Row(row);
+    model_->Cells_Changed({row, Table_Rows, 0, spec_.shape.columns() - 1});
+}
+
+}  // namespace fw
