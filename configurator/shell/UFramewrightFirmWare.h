@@ -133,8 +133,7 @@ private:
 
     App_Context& ctx_;
     std::vector<Dialog_Entry> dialogs_;
-    // The dialog each step button opens, once a configuration is open. Steps whose dialog does
-    // not exist yet pass the guard and open nothing.
+    // What each step button after Step 1 does once a configuration is open.
     std::map<QObject*, std::function<void()>> Step_Actions;
     // L_Step_6 to L_Step_8: this product has no such steps. They keep their texts, but stand outside
     // the window, so neither the screen nor a screen reader meets them.

@@ -24,6 +24,8 @@
 #include "UDefineTransNMEA2000.h"
 #include "UFramewrightFirmWare.h"
 #include "UParGen.h"
+#include "UReceive_NMEA2000_Frame.h"
+#include "UTransmit_NMEA2000_Frame.h"
 #include "Unit1.h"
 #include "gui_fixture.h"
 #include "keyboard.h"
@@ -258,6 +260,8 @@ TEST_F(Every_Window, EnterOrSpaceOnOKSavesEachStepsDocument) {
         const std::string& document;
     } steps[] = {
         {w->FParGen, w->FParGen->Btn_OK, comon.File_ParGen},
+        {w->FReceive_NMEA2000_Frame, w->FReceive_NMEA2000_Frame->Btn_OK, comon.File_RCobDef},
+        {w->FTransmit_NMEA2000_Frame, w->FTransmit_NMEA2000_Frame->Btn_OK, comon.File_TCobDef},
         {w->FDefineRecNMEA2000, w->FDefineRecNMEA2000->Btn_OK, comon.File_RInfoCob},
         {w->FDefineTransNMEA2000, w->FDefineTransNMEA2000->Btn_OK, comon.File_TInfoCob},
     };

@@ -17,6 +17,8 @@
 #include "UDefineRecNMEA2000.h"
 #include "UDefineTransNMEA2000.h"
 #include "UParGen.h"
+#include "UReceive_NMEA2000_Frame.h"
+#include "UTransmit_NMEA2000_Frame.h"
 #include "USoftOptions.h"
 #include "file_io.h"
 #include "UAbout.h"
@@ -146,7 +148,9 @@ TEST_F(Main_Window, EachStepOpensItsOwnDialogOnlyWhileAConfigurationIsOpen) {
         QDialog* dialog;
     };
     const std::vector<Step> steps = {{w->Btn_Prm_Gen, w->FParGen},
+                                     {w->Btn_Receive_NMEA, w->FReceive_NMEA2000_Frame},
                                      {w->Btn_Def_Rec_NMEA, w->FDefineRecNMEA2000},
+                                     {w->Btn_Transmit_NMEA, w->FTransmit_NMEA2000_Frame},
                                      {w->Btn_Def_Tra_NMEA, w->FDefineTransNMEA2000},
                                      {w->Btn_CreateBin2, w->FBoot}};
     const std::vector<QPushButton*> refused = {w->Btn_Prm_Gen,      w->Btn_Receive_NMEA, w->Btn_Def_Rec_NMEA,
