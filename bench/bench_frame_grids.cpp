@@ -114,7 +114,7 @@ void show_against_parse(benchmark::State& state, std::string fw::Comon::*file) {
         fill_ms += s.fill_ms;
         paint_ms += s.paint_ms;
     }
-    if (dialog.Cells[Frames][static_cast<std::size_t>(dialog.Spec().shape.end_column)].empty()) {
+    if (dialog.Cells[Frames][static_cast<std::size_t>(dialog.Kind().shape.end_column)].empty()) {
         state.SkipWithError("the grid was not filled");
     }
     const double n = static_cast<double>(state.iterations());

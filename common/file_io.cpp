@@ -58,7 +58,9 @@ std::string path_utf8(const fs::path& path) {
 }
 
 std::string join_path(std::string_view folder, std::string_view name) {
-    return path_utf8(utf8_path(folder) / utf8_path(name));
+    // Windows takes '/' too, but the paths end up in messages, which should read as the system
+    // writes paths.
+    return path_utf8((utf8_path(folder) / utf8_path(name)).make_preferred());
 }
 
 bool file_exists(std::string_view path) {

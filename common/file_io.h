@@ -19,7 +19,8 @@ bool is_utf8(std::string_view text);
 std::filesystem::path utf8_path(std::string_view utf8);
 std::string path_utf8(const std::filesystem::path& path);
 
-// Joins a folder and a name with the platform's separator; no separator at the end.
+// Joins a folder and a name with the platform's separator; no separator at the end. Every
+// separator of the result is the platform's own (on Windows a '/' in the folder becomes a backslash).
 std::string join_path(std::string_view folder, std::string_view name);
 
 bool file_exists(std::string_view path);

@@ -209,6 +209,14 @@ bool shoot_language(const std::string& language, const fs::path& language_dir, c
     main_window.Timer_Update->stop();
     main_window.show();
     ok = save(&main_window, dir / "TFFramewrightFirmWare.png") && ok;
+    // Without a configuration the window shows its longest fixed texts instead of the name.
+    fw::Comon& comon = configurator.comon;
+    const std::string open_configuration = comon.Dir_Conf;
+    comon.Dir_Conf.clear();
+    main_window.Set_Lang();
+    ok = save(&main_window, dir / "TFFramewrightFirmWare_no_configuration.png") && ok;
+    comon.Dir_Conf = open_configuration;
+    main_window.Set_Lang();
 
     for (const auto& entry : main_window.Dialogs()) {
         QDialog* d = entry.dialog;

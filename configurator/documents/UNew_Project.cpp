@@ -28,17 +28,15 @@ TFNew_Project::TFNew_Project(App_Context& ctx, QWidget* parent) : QDialog(parent
     Label1->setGeometry(Dialog_Margin, 72, Client_Width - 2 * Dialog_Margin, 16);
     E_New_Proj = new QLineEdit(this);
     E_New_Proj->setGeometry(Dialog_Margin, 90, Client_Width - 2 * Dialog_Margin, 24);
-    Btn_Cancel = new QPushButton(this);
-    Btn_Cancel->setGeometry(Client_Width - Dialog_Margin - Dialog_Button_Width, 126, Dialog_Button_Width, Dialog_Button_Height);
+    Label1->setBuddy(E_New_Proj);
+    // Made in the order they stand, which is the order Tab takes.
     Btn_OK = new QPushButton(this);
     Btn_OK->setGeometry(Client_Width - Dialog_Margin - 2 * Dialog_Button_Width - 8, 126, Dialog_Button_Width, Dialog_Button_Height);
-    // Enter in the name field is the one way the keyboard confirms; a default button would confirm
-    // a second time.
-    for (QPushButton* b : {Btn_OK, Btn_Cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    connect(E_New_Proj, &QLineEdit::returnPressed, this, &TFNew_Project::Btn_OKClick);
+    Btn_Cancel = new QPushButton(this);
+    Btn_Cancel->setGeometry(Client_Width - Dialog_Margin - Dialog_Button_Width, 126, Dialog_Button_Width, Dialog_Button_Height);
+    // Enter in the name field reaches OK as the default button (the field leaves Enter to the
+    // dialog); a focused OK or Cancel answers Enter itself.
+    Btn_OK->setDefault(true);
     connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -29,6 +29,7 @@ TFOpenConf::TFOpenConf(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx
     Label1 = new QLabel(this);
     ListBox1 = new QListWidget(this);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Label1->setBuddy(ListBox1);
     Btn_OK = new QPushButton(this);
     Btn_Cancel = new QPushButton(this);
     Btn_OK->setFixedSize(Dialog_Button_Width, Dialog_Button_Height);
@@ -69,6 +70,8 @@ void TFOpenConf::Set_Lang() {
     Btn_OK->setText(to_qt(t[203]));
     Btn_Cancel->setText(to_qt(t[204]));
     ListBox1->setToolTip(to_qt(t[205]));
+    // A list does not take its name from the label that points at it, as an edit does.
+    ListBox1->setAccessibleName(Label1->text());
     Btn_OK->setToolTip(to_qt(t[206]));
     Btn_Cancel->setToolTip(to_qt(t[207]));
 }
@@ -94,6 +97,10 @@ void TFOpenConf::FormShow() {
     if (row >= 0) {
         ListBox1->setCurrentRow(row);
         Name_Conf = SL[static_cast<std::size_t>(row)];
+    } else {
+        // No configuration left: a name kept from an earlier showing names a folder that is gone,
+        // and OK must not open it as if it were there.
+        Name_Conf.clear();
     }
     ListBox1->setFocus();
 }

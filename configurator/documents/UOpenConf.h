@@ -1,6 +1,7 @@
 #pragma once
 // Open-configuration dialog: lists the configuration folders, preselects the active one and hands
-// back the chosen name in Name_Conf, which it keeps from one showing to the next.
+// back the chosen name in Name_Conf: always a folder listed at this showing, or empty when there
+// is none.
 #include <string>
 #include <vector>
 

@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
 
+#include "keyboard_access.h"
 #include "ui_common.h"
 
 namespace fw {
@@ -85,6 +87,7 @@ QToolButton* corner_button(QWidget* group, Qt::ArrowType arrow) {
     b->setArrowType(arrow);
     b->setAutoRaise(true);
     b->setGeometry(Corner_Button_Left, Corner_Button_Top, Corner_Button_Size, Corner_Button_Size);
+    Enter_Clicks(b);
     return b;
 }
 
@@ -150,6 +153,14 @@ void TFParGen::Lay_Out() {
     Btn_OK->setDefault(true);
     Btn_Cancel = new QPushButton(this);
 
+    L_NMEA2000_Baud->setBuddy(CB_Baud_NMEA2000);
+    L_NMEA2000_TO->setBuddy(E_TO_NMEA2000);
+    L_NMEA2000_MR_TO->setBuddy(E_NMEA2000_ModReg_TO);
+    L_NMEA2000_DevID->setBuddy(E_NMEA2000_DevID);
+    L_Modbus_Slave_Baud->setBuddy(CB_Modbus_Slave_Baud);
+    L_Modbus_Slave_Parity->setBuddy(CB_Modbus_Slave_Par);
+    L_Modbus_Slave_ID_Dev->setBuddy(E_Modbus_Slave_ID);
+
     for (QLineEdit* e : {E_TO_NMEA2000, E_NMEA2000_ModReg_TO, E_NMEA2000_DevID, E_NMEA2000_FilterFECA, E_Modbus_Slave_ID}) {
         connect(e, &QLineEdit::textChanged, this, &TFParGen::On_Change);
     }
@@ -180,8 +191,10 @@ void TFParGen::Set_Lang() {
     CB_En_Peer_NMEA2000->setText(text(Text_En_Peer));
     L_NMEA2000_DevID->setText(text(Text_DevID));
     CB_NMEA2000_FilterFECA->setText(text(Text_FilterFECA));
-    for (QToolButton* b : {Btn_NMEA2000_Collapse, Btn_Modbus_Slave_Collapse}) b->setToolTip(text(Text_Collapse));
-    for (QToolButton* b : {Btn_NMEA2000_Expande, Btn_Modbus_Slave_Expande}) b->setToolTip(text(Text_Expand));
+    // The time field's label is the check box before it.
+    E_NMEA2000_FilterFECA->setAccessibleName(text(Text_FilterFECA));
+    for (QToolButton* b : {Btn_NMEA2000_Collapse, Btn_Modbus_Slave_Collapse}) Name_By_Hint(b, text(Text_Collapse));
+    for (QToolButton* b : {Btn_NMEA2000_Expande, Btn_Modbus_Slave_Expande}) Name_By_Hint(b, text(Text_Expand));
     GB_Modbus_Slave->setTitle(text(Text_GB_Modbus_Slave));
     L_Modbus_Slave_Serial->setText(text(Text_Modbus_Serial));
     L_Modbus_Slave_Baud->setText(text(Text_Modbus_Baud));
@@ -255,6 +268,15 @@ void TFParGen::Btn_OKClick() {
     accept();
 }
 
+void TFParGen::keyPressEvent(QKeyEvent* event) {
+    // Escape leaves as Cancel does, with its question; the window's close box still leaves without.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Btn_CancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TFParGen::Btn_CancelClick() {
     if (Is_Change && !ctx_.boxes.Question(ctx_.lang.Text(Text_Exit_Unsaved))) return;
     reject();
@@ -270,8 +292,11 @@ void TFParGen::Set_Group_Open(QGroupBox* group, bool open) {
         if (child == collapse || child == expand || child == L_Modbus_Slave_Serial || child == CB_Modbus_Slave_Serial) continue;
         child->setVisible(open);
     }
+    // The twin button takes the place and, when the keyboard pressed it, the focus.
+    const bool had_focus = collapse->hasFocus() || expand->hasFocus();
     collapse->setVisible(open);
     expand->setVisible(!open);
+    if (had_focus) (open ? collapse : expand)->setFocus();
     Move_GroupBoxs();
 }
 

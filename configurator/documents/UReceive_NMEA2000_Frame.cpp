@@ -4,8 +4,8 @@ namespace fw {
 
 namespace {
 
-Frame_Table_Spec receive_spec() {
-    Frame_Table_Spec s{};
+Frame_Table_Kind receive_kind() {
+    Frame_Table_Kind s{};
     s.object_name = "TFReceive_NMEA2000_Frame";
     s.table_file = &Comon::File_RCobDef;
     s.map_file = &Comon::File_RInfoCob;
@@ -30,6 +30,6 @@ Frame_Table_Spec receive_spec() {
 }  // namespace
 
 TFReceive_NMEA2000_Frame::TFReceive_NMEA2000_Frame(App_Context& ctx, QWidget* parent)
-    : Frame_Table_Dialog(ctx, receive_spec(), parent) {}
+    : Frame_Table_Dialog(ctx, receive_kind(), parent) {}
 
 }  // namespace fw

@@ -4,8 +4,8 @@ namespace fw {
 
 namespace {
 
-Frame_Table_Spec transmit_spec() {
-    Frame_Table_Spec s{};
+Frame_Table_Kind transmit_kind() {
+    Frame_Table_Kind s{};
     s.object_name = "TFTransmit_NMEA2000_Frame";
     s.table_file = &Comon::File_TCobDef;
     s.map_file = &Comon::File_TInfoCob;
@@ -30,6 +30,6 @@ Frame_Table_Spec transmit_spec() {
 }  // namespace
 
 TFTransmit_NMEA2000_Frame::TFTransmit_NMEA2000_Frame(App_Context& ctx, QWidget* parent)
-    : Frame_Table_Dialog(ctx, transmit_spec(), parent) {}
+    : Frame_Table_Dialog(ctx, transmit_kind(), parent) {}
 
 }  // namespace fw

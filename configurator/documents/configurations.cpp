@@ -27,7 +27,9 @@ bool less_ignoring_case(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool Is_Valid_Configuration_Name(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty()) return false;
+    // Windows drops a blank or full stop at the end of a folder name; "." and ".." end so too.
+    if (name.back() == ' ' || name.back() == '.') return false;
     for (const char c : name) {
         if (static_cast<unsigned char>(c) < 0x20) return false;
         if (std::string_view("/\\<>:\"|?*").find(c) != std::string_view::npos) return false;
@@ -52,7 +54,7 @@ New_Configuration Create_Configuration(const std::string& Dir_Projects, const st
     }
     if (!Is_Valid_Configuration_Name(name)) {
         out.error_text = Text_Name_Not_Valid;
-        out.reason = "\"" + name + "\" is not a folder name: no / \\ < > : \" | ? *, no control character, not . or ..";
+        out.reason = "\"" + name + "\" is not a folder name: no / \\ < > : \" | ? *, no control character, no blank or full stop at the end";
         return out;
     }
     if (Configuration_Exists(Dir_Projects, name)) {

@@ -24,7 +24,8 @@ struct New_Configuration {
 
 // The name must stay one folder inside PROJECTS, valid on Windows too, since configurations are
 // carried between machines: no path separator, not "." or "..", none of < > : " | ? * and no
-// control character.
+// control character, and no blank or full stop at its end (Windows drops those, so the folder
+// made would not be the one Dir_Conf names and every save into it would fail).
 bool Is_Valid_Configuration_Name(std::string_view name);
 
 // A folder of that name exists in Dir_Projects, letters a to z compared without case, as a

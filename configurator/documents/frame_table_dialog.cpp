@@ -31,11 +31,11 @@ constexpr int Gap = 8;
 
 }  // namespace
 
-Frame_Table_Dialog::Frame_Table_Dialog(App_Context& ctx, Frame_Table_Spec spec, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), spec_(std::move(spec)) {
-    setObjectName(spec_.object_name);
+Frame_Table_Dialog::Frame_Table_Dialog(App_Context& ctx, Frame_Table_Kind kind, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), kind_(std::move(kind)) {
+    setObjectName(kind_.object_name);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    Cells = Grid(static_cast<std::size_t>(Grid_Rows), Grid_Row(static_cast<std::size_t>(spec_.shape.columns())));
+    Cells = Grid(static_cast<std::size_t>(Grid_Rows), Grid_Row(static_cast<std::size_t>(kind_.shape.columns())));
     Lay_Out();
     L_SW_Code->setText(to_qt(SW_Code));
     setFixedSize(Client_Width, Client_Height);
@@ -53,13 +53,13 @@ void Frame_Table_Dialog::Lay_Out() {
     L_SW_Code = title.L_SW_Code;
     L_SW_Desc = title.L_SW_Desc;
 
-    model_ = new Frame_Grid_Model(Cells, spec_.shape, this);
+    model_ = new Frame_Grid_Model(Cells, kind_.shape, this);
     sga = new Frame_Grid_View(model_, this);
     sga->setObjectName("sga");
     sga->setGeometry(Grid_Left, Grid_Top, Client_Width - 2 * Grid_Left, Grid_Height);
-    for (int c = 0; c < spec_.shape.columns(); ++c) {
-        sga->setColumnHidden(c, !spec_.shape.visible(c));
-        if (static_cast<std::size_t>(c) < spec_.widths.size()) sga->setColumnWidth(c, spec_.widths[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < kind_.shape.columns(); ++c) {
+        sga->setColumnHidden(c, !kind_.shape.visible(c));
+        if (static_cast<std::size_t>(c) < kind_.widths.size()) sga->setColumnWidth(c, kind_.widths[static_cast<std::size_t>(c)]);
     }
 
     Btn_DelRow = new QPushButton(this);
@@ -96,31 +96,31 @@ void Frame_Table_Dialog::Lay_Out() {
 
 std::string Frame_Table_Dialog::text(int index) const { return ctx_.lang.Text(index); }
 
-std::string Frame_Table_Dialog::added(int offset) const { return text(spec_.added + offset); }
+std::string Frame_Table_Dialog::added(int offset) const { return text(kind_.added + offset); }
 
 void Frame_Table_Dialog::Set_Lang() {
-    setWindowTitle(to_qt(text(spec_.caption)));
-    L_SW_Desc->setText(to_qt(text(spec_.subtitle)));
+    setWindowTitle(to_qt(text(kind_.caption)));
+    L_SW_Desc->setText(to_qt(text(kind_.subtitle)));
     const auto label = [this](QPushButton* b, int index) {
         b->setText(to_qt(text(index)));
         b->setAccessibleName(b->text());
     };
-    label(Btn_OK, spec_.ok);
-    label(Btn_Cancel, spec_.cancel);
-    label(Btn_DelRow, spec_.delete_row);
-    label(Btn_InsRow, spec_.insert_row);
-    for (std::size_t c = 0; c < spec_.headers.size() && c < Cells[0].size(); ++c) Cells[0][c] = text(spec_.headers[c]);
+    label(Btn_OK, kind_.ok);
+    label(Btn_Cancel, kind_.cancel);
+    label(Btn_DelRow, kind_.delete_row);
+    label(Btn_InsRow, kind_.insert_row);
+    for (std::size_t c = 0; c < kind_.headers.size() && c < Cells[0].size(); ++c) Cells[0][c] = text(kind_.headers[c]);
     model_->Headers_Changed();
-    sga->setAccessibleName(to_qt(text(spec_.caption)));
+    sga->setAccessibleName(to_qt(text(kind_.caption)));
     Update_Counters();
 }
 
 void Frame_Table_Dialog::Update_Counters() {
-    const Table_End end = Find_Table_End(Cells, spec_.shape.end_column);
+    const Table_End end = Find_Table_End(Cells, kind_.shape.end_column);
     L_Rows_Used->setText(to_qt(added(added_text::Rows_Used) + std::to_string(end.table_rows()) + " / " +
                                std::to_string(Table_Rows)));
     L_Bytes->setText(
-        to_qt(added(added_text::Bytes) + std::to_string(spec_.bytes(Cells)) + " / " + std::to_string(Max_Total_Bytes)));
+        to_qt(added(added_text::Bytes) + std::to_string(kind_.bytes(Cells)) + " / " + std::to_string(Max_Total_Bytes)));
     L_Rows_Used->setAccessibleName(L_Rows_Used->text());
     L_Bytes->setAccessibleName(L_Bytes->text());
 }
@@ -132,7 +132,7 @@ void Frame_Table_Dialog::showEvent(QShowEvent* event) {
 }
 
 void Frame_Table_Dialog::FormShow() {
-    Table_Grid_Read read = spec_.read(ctx_.comon.*spec_.table_file);
+    Table_Grid_Read read = kind_.read(ctx_.comon.*kind_.table_file);
     read.grid[0] = std::move(Cells[0]);  // the headers Set_Lang put there
     Cells = std::move(read.grid);
     Rows_In_File = read.rows_in_file;
@@ -149,7 +149,7 @@ void Frame_Table_Dialog::FormShow() {
 }
 
 bool Frame_Table_Dialog::Controllo_dati() {
-    const std::optional<Table_Error> failed = spec_.check(Cells);
+    const std::optional<Table_Error> failed = kind_.check(Cells);
     if (!failed) return true;
     ctx_.boxes.Error(Compose(*failed, [this](int index) { return text(index); }));
     return false;
@@ -167,9 +167,9 @@ bool Frame_Table_Dialog::Confirm_Long_File() {
 }
 
 std::optional<Register_Map> Frame_Table_Dialog::Registers_Following(int table_rows) {
-    const std::string& map_path = ctx_.comon.*spec_.map_file;
+    const std::string& map_path = ctx_.comon.*kind_.map_file;
     if (!file_exists(map_path)) return std::nullopt;
-    const Register_Map map = Load_Register_Map(spec_.direction, ctx_.comon.*spec_.table_file, map_path);
+    const Register_Map map = Load_Register_Map(kind_.direction, ctx_.comon.*kind_.table_file, map_path);
     // A map that cannot be read whole, or has rows that name no frame, is left as it is: renumbering
     // would drop what it could not place.
     if (!map.status || !map.skipped.empty()) return std::nullopt;
@@ -187,7 +187,7 @@ std::optional<Register_Map> Frame_Table_Dialog::Registers_Following(int table_ro
             if (!indexes.empty()) indexes.append(", ");
             indexes.append(r.Ind_Mod);
         }
-        const std::string& pgn_word = text(spec_.headers[static_cast<std::size_t>(spec_.pgn_column)]);
+        const std::string& pgn_word = text(kind_.headers[static_cast<std::size_t>(kind_.pgn_column)]);
         question.append("\n").append(added(added_text::Registers_Removed));
         bool first = true;
         for (const auto& [frame, names] : by_frame) {
@@ -203,13 +203,13 @@ std::optional<Register_Map> Frame_Table_Dialog::Registers_Following(int table_ro
 
 void Frame_Table_Dialog::Btn_OKClick() {
     if (!Controllo_dati()) return;
-    const Table_End end = Find_Table_End(Cells, spec_.shape.end_column);
+    const Table_End end = Find_Table_End(Cells, kind_.shape.end_column);
     if (end.filled_rows_dropped > 0 && !Confirm_Dropped_Rows(end)) return;
     if (Rows_In_File > Table_Rows && !Confirm_Long_File()) return;
     // Asked before anything is written: the map is read against the frame table still on disk.
     const std::optional<Register_Map> renumbered = Registers_Following(end.table_rows());
 
-    const Result written = spec_.write(ctx_.comon.*spec_.table_file, Cells);
+    const Result written = kind_.write(ctx_.comon.*kind_.table_file, Cells);
     if (!written) {
         ctx_.boxes.Error(written.message());
         return;
@@ -217,7 +217,7 @@ void Frame_Table_Dialog::Btn_OKClick() {
     if (renumbered) {
         // The frame table is saved: the dialog closes either way, and a map that could not be
         // written still points by position, as it would after No.
-        const Result map_written = Save_Register_Map(ctx_.comon.*spec_.map_file, *renumbered);
+        const Result map_written = Save_Register_Map(ctx_.comon.*kind_.map_file, *renumbered);
         if (!map_written) ctx_.boxes.Error(map_written.message());
     }
     accept();
@@ -227,17 +227,17 @@ void Frame_Table_Dialog::Btn_CancelClick() { reject(); }
 
 void Frame_Table_Dialog::Btn_DelRowClick() {
     const int row = sga->Current_Row();
-    if (!ctx_.boxes.Question(text(spec_.delete_question) + std::to_string(row))) return;
+    if (!ctx_.boxes.Question(text(kind_.delete_question) + std::to_string(row))) return;
     Delete_Grid_Row(row, Cells);
     Origins.Delete_Row(row);
-    model_->Cells_Changed({row, Table_Rows, 0, spec_.shape.columns() - 1});
+    model_->Cells_Changed({row, Table_Rows, 0, kind_.shape.columns() - 1});
 }
 
 void Frame_Table_Dialog::Btn_InsRowClick() {
     const int row = sga->Current_Row();
     Insert_Grid_Row(row, Cells);
     Origins.Insert_Row(row);
-    model_->Cells_Changed({row, Table_Rows, 0, spec_.shape.columns() - 1});
+    model_->Cells_Changed({row, Table_Rows, 0, kind_.shape.columns() - 1});
 }
 
 }  // namespace fw

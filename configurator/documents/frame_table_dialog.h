@@ -26,7 +26,7 @@ namespace fw {
 class Frame_Grid_Model;
 class Frame_Grid_View;
 
-// Offsets from Frame_Table_Spec::added of the texts that the dialogs show beyond the tables'
+// Offsets from Frame_Table_Kind::added of the texts that the dialogs show beyond the tables'
 // own: counters, and the questions before OK drops rows or moves registers.
 namespace added_text {
 inline constexpr int Rows_Used = 0;            // "Rows used: "
@@ -43,7 +43,7 @@ inline constexpr int Registers_Removed = 10;   // "Registers of frames no longer
 }  // namespace added_text
 
 // What differs between the two dialogs.
-struct Frame_Table_Spec {
+struct Frame_Table_Kind {
     const char* object_name;
     Grid_Shape shape;
     std::string Comon::*table_file;  // the frame table document
@@ -69,20 +69,20 @@ struct Frame_Table_Spec {
     long (*bytes)(const Grid& grid);
 };
 
-// The core's part of a spec, for one table.
+// The core functions of one table, filled into a dialog kind.
 template <class Table>
-void Use_Table(Frame_Table_Spec& spec) {
-    spec.shape = Shape_Of<Table>();
-    spec.read = &Read_Table_Grid<Table>;
-    spec.write = &Write_Table_Grid<Table>;
-    spec.check = &Controllo_dati<Table>;
-    spec.bytes = &Counted_Bytes<Table>;
+void Use_Table(Frame_Table_Kind& kind) {
+    kind.shape = Shape_Of<Table>();
+    kind.read = &Read_Table_Grid<Table>;
+    kind.write = &Write_Table_Grid<Table>;
+    kind.check = &Controllo_dati<Table>;
+    kind.bytes = &Counted_Bytes<Table>;
 }
 
 class Frame_Table_Dialog : public QDialog {
     Q_OBJECT
 public:
-    Frame_Table_Dialog(App_Context& ctx, Frame_Table_Spec spec, QWidget* parent);
+    Frame_Table_Dialog(App_Context& ctx, Frame_Table_Kind kind, QWidget* parent);
     ~Frame_Table_Dialog() override;
 
     void Set_Lang();
@@ -93,7 +93,7 @@ public:
     // Runs the table's checks; shows the first failure and answers false, or answers true.
     bool Controllo_dati();
 
-    const Frame_Table_Spec& Spec() const { return spec_; }
+    const Frame_Table_Kind& Kind() const { return kind_; }
     Frame_Grid_Model* Model() const { return model_; }
 
     // The cells as the grid holds them: row 0 the headers, column 0 the row numbers, every column
@@ -131,7 +131,7 @@ private:
     std::optional<Register_Map> Registers_Following(int table_rows);
 
     App_Context& ctx_;
-    Frame_Table_Spec spec_;
+    Frame_Table_Kind kind_;
     Frame_Grid_Model* model_ = nullptr;
 };
 

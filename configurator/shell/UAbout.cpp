@@ -59,7 +59,8 @@ TFAbout::TFAbout(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle("About...");
 
-    Image2 = new Clickable_Label(this);
+    // The web address below does the same for the keyboard and screen readers.
+    Image2 = new Clickable_Label(this, Clickable_Label::Keyboard::mouse_only);
     Image2->setGeometry(12, 12, Logo_Size, Logo_Size);
     Image2->setPixmap(maker_logo());
     connect(Image2, &Clickable_Label::clicked, this, &TFAbout::Label4Click);

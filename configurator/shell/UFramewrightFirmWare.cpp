@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -26,6 +27,7 @@
 #include "USoftOptions.h"
 #include "configurations.h"
 #include "file_io.h"
+#include "keyboard_access.h"
 #include "settings_file.h"
 #include "ui_common.h"
 #include "web_links.h"
@@ -50,6 +52,14 @@ constexpr int Update_Button_Top = 288;
 constexpr int Client_Height = Update_Button_Top + 152;
 constexpr int Row_Label_Width = 62;
 constexpr int Row_Label_Height = 14;
+constexpr int Shown_Steps = 5;
+// The box of the two configuration labels reaches the right edge of the picture buttons: the
+// translated "use Step 1" text and long configuration names need the room.
+constexpr int Picture_Buttons_Right = 632 + Picture_Button_Size;
+constexpr int Shape2_Left = Left_Column;
+constexpr int Shape2_Width = Picture_Buttons_Right - Shape2_Left;
+constexpr int Name_Conf_Left = 87;
+constexpr int Name_Conf_Width = Shape2_Left + Shape2_Width - 7 - Name_Conf_Left;
 
 int step_label_top(int step) { return Step_1_Label_Top + (step - 1) * Row_Pitch; }
 int step_button_top(int step) { return step_label_top(step) - Button_Above_Label; }
@@ -164,13 +174,17 @@ void TFFramewrightFirmWare::Lay_Out() {
         b->setIcon(style()->standardIcon(icon));
         b->setIconSize(QSize(32, 32));
         b->setAutoRaise(true);
-        // Picture buttons act on a click only, like the rest of the title strip.
-        b->setFocusPolicy(Qt::NoFocus);
+        Enter_Clicks(b);
         return b;
     };
     Btn_Info = picture_button(516, QStyle::SP_MessageBoxInformation);
     Btn_Opz = picture_button(574, QStyle::SP_FileDialogDetailedView);
     Btn_Close = picture_button(632, QStyle::SP_DialogCloseButton);
+    // The keys such buttons have elsewhere: F1 for information, Ctrl+, for options, Ctrl+Q to quit
+    // (Alt+F4 closes the window as well).
+    Btn_Info->setShortcut(QKeySequence(Qt::Key_F1));
+    Btn_Opz->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    Btn_Close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     auto row_label = [this](int top) {
         auto* l = new QLabel(this);
@@ -185,23 +199,28 @@ void TFFramewrightFirmWare::Lay_Out() {
     Shape2 = new QFrame(this);
     Shape2->setFrameShape(QFrame::Box);
     Shape2->setStyleSheet("color: #a0a0a0;");
-    Shape2->setGeometry(Left_Column, 70, Right_Column + Step_Button_Width - Left_Column, 37);
+    Shape2->setGeometry(Shape2_Left, 70, Shape2_Width, 37);
     L_Name_Conf = new QLabel(this);
-    L_Name_Conf->setGeometry(87, 75, 334, 13);
+    L_Name_Conf->setGeometry(Name_Conf_Left, 75, Name_Conf_Width, 13);
     L_Name_Conf_L2 = new QLabel(this);
-    L_Name_Conf_L2->setGeometry(87, 88, 334, 15);
+    L_Name_Conf_L2->setGeometry(Name_Conf_Left, 88, Name_Conf_Width, 15);
+    L_Name_Conf_L2->setTextFormat(Qt::PlainText);
     QFont name_font = L_Name_Conf_L2->font();
     name_font.setBold(true);
     L_Name_Conf_L2->setFont(name_font);
 
-    for (int step = 1; step <= 8; ++step) {
-        L_Step[step - 1] = row_label(step_label_top(step));
-        L_Step[step - 1]->setVisible(step <= 5);
+    for (int step = 1; step <= Shown_Steps; ++step) L_Step[step - 1] = row_label(step_label_top(step));
+    for (int step = Shown_Steps + 1; step <= 8; ++step) {
+        auto& unused = unused_step_labels_[step - Shown_Steps - 1];
+        unused = std::make_unique<QLabel>();
+        L_Step[step - 1] = unused.get();
     }
 
     auto step_button = [this](int left, int step) {
         auto* b = new QPushButton(this);
         b->setGeometry(left, step_button_top(step), Step_Button_Width, Step_Button_Height);
+        // Outside a dialog a push button takes Space only; a focused step answers Enter as well.
+        b->setAutoDefault(true);
         return b;
     };
     Btn_New = step_button(Left_Column, 1);
@@ -216,7 +235,7 @@ void TFFramewrightFirmWare::Lay_Out() {
     L_Velmora = new QLabel(this);
     L_Velmora->setGeometry(565, step_label_top(5), Client_Width - 565 - 8, Row_Label_Height);
     L_Velmora->setTextFormat(Qt::RichText);
-    L_Velmora->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    L_Velmora->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(L_Velmora, &QLabel::linkActivated, this, [this] { L_VelmoraClick(); });
 
     Shape1 = new QFrame(this);
@@ -237,9 +256,9 @@ void TFFramewrightFirmWare::Set_Lang() {
     const Language_Table& t = ctx_.lang;
     L_Begin->setText(to_qt(t[0]));
     for (int step = 1; step <= 8; ++step) L_Step[step - 1]->setText(to_qt(t[step]));
-    Btn_Info->setToolTip(to_qt(t[12]));
-    Btn_Opz->setToolTip(to_qt(t[13]));
-    Btn_Close->setToolTip(to_qt(t[14]));
+    Name_By_Hint(Btn_Info, to_qt(t[12]));
+    Name_By_Hint(Btn_Opz, to_qt(t[13]));
+    Name_By_Hint(Btn_Close, to_qt(t[14]));
     Btn_New->setText(to_qt(t[15]));
     Btn_Open->setText(to_qt(t[16]));
     Btn_Prm_Gen->setText(to_qt(t[20]));
@@ -257,11 +276,21 @@ void TFFramewrightFirmWare::Show_Configuration_State() {
     const Comon& c = ctx_.comon;
     if (c.Dir_Conf.empty()) {
         L_Name_Conf->setText(to_qt(ctx_.lang[9]));
-        L_Name_Conf_L2->setText(to_qt(ctx_.lang[10]));
+        Show_Configuration_Name(to_qt(ctx_.lang[10]), false);
     } else {
         L_Name_Conf->setText(to_qt(ctx_.lang[11]));
-        L_Name_Conf_L2->setText(to_qt(c.Conf_Name));
+        Show_Configuration_Name(to_qt(c.Conf_Name), true);
     }
+}
+
+void TFFramewrightFirmWare::Show_Configuration_Name(const QString& text, bool elide) {
+    // A configuration name longer than the box ends in an ellipsis; the tooltip and screen readers
+    // have it whole. The box is wide enough for the fixed texts.
+    const QString shown =
+        elide ? L_Name_Conf_L2->fontMetrics().elidedText(text, Qt::ElideRight, L_Name_Conf_L2->width()) : text;
+    L_Name_Conf_L2->setText(shown);
+    L_Name_Conf_L2->setToolTip(shown == text ? QString() : text);
+    L_Name_Conf_L2->setAccessibleName(shown == text ? QString() : text);
 }
 
 void TFFramewrightFirmWare::Change_Language() {

@@ -20,6 +20,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class QDialog;
+class QString;
 
 namespace fw {
 
@@ -92,7 +93,7 @@ public:
     QFrame* Shape2 = nullptr;
     QLabel* L_Name_Conf = nullptr;
     QLabel* L_Name_Conf_L2 = nullptr;
-    QLabel* L_Step[8] = {};  // L_Step_1 to L_Step_8
+    QLabel* L_Step[8] = {};  // L_Step_1 to L_Step_8; 6 to 8 are never shown
     QPushButton* Btn_New = nullptr;
     QPushButton* Btn_Open = nullptr;
     QPushButton* Btn_Prm_Gen = nullptr;
@@ -116,10 +117,6 @@ public:
     TFDefineTransNMEA2000* FDefineTransNMEA2000 = nullptr;
     TFBoot* FBoot = nullptr;
 
-    // The dialog each step button opens, once a configuration is open. Steps whose dialog does
-    // not exist yet pass the guard and open nothing.
-    std::map<QObject*, std::function<void()>> Step_Actions;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -129,12 +126,18 @@ private:
     template <class Dialog>
     Dialog* Create_Dialog();
     void Show_Configuration_State();
+    void Show_Configuration_Name(const QString& text, bool elide);
     void Update_Timer_State();
     void Options_Accepted();
     void Show_Update_Notice();
 
     App_Context& ctx_;
     std::vector<Dialog_Entry> dialogs_;
+    // What each step button after Step 1 does once a configuration is open.
+    std::map<QObject*, std::function<void()>> Step_Actions;
+    // L_Step_6 to L_Step_8: this product has no such steps. They keep their texts, but stand outside
+    // the window, so neither the screen nor a screen reader meets them.
+    std::unique_ptr<QLabel> unused_step_labels_[3];
     // Lives as long as the window: its tables are large, and every build resets them.
     std::unique_ptr<bank::BankBuilder> bank_builder_;
     bool newer_version_ = false;

@@ -90,7 +90,9 @@ void TFSoftOptions::Lay_Out() {
     for (std::size_t k = 0; k < I_L.size(); ++k) {
         const int left = Slot_Left[k / 3];
         const int top = Slot_Top[k % 3];
-        I_L[k] = new Clickable_Label(TS_Language);
+        // The name is the keyboard's and the screen reader's way to a language; the flag beside it
+        // is for the mouse.
+        I_L[k] = new Clickable_Label(TS_Language, Clickable_Label::Keyboard::mouse_only);
         I_L[k]->setGeometry(left, top, Flag_Size, Flag_Size);
         I_L[k]->setAlignment(Qt::AlignCenter);
         L_L[k] = new Clickable_Label(TS_Language);
@@ -120,6 +122,7 @@ void TFSoftOptions::Lay_Out() {
     LL_Check_Update = new QLabel(TS_Con_Options);
     LL_Check_Update->setGeometry(16, 118, 460, 20);
     LL_Check_Update->setOpenExternalLinks(false);
+    LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     LL_Check_Update->hide();
     connect(Btn_Check_Update, &QPushButton::clicked, this, &TFSoftOptions::Btn_Check_UpdateClick);
     connect(LL_Check_Update, &QLabel::linkActivated, this, &TFSoftOptions::LL_Check_UpdateLinkClick);
@@ -136,13 +139,14 @@ void TFSoftOptions::Lay_Out() {
         connect(box, &QCheckBox::toggled, this, &TFSoftOptions::Update_CheckBox);
     }
 
+    // Made in the order they stand, which is the order Tab takes.
     const int button_top = Client_Height - Dialog_Margin - Dialog_Button_Height;
+    Btn_OK = new QPushButton(this);
+    Btn_OK->setGeometry(Client_Width - Dialog_Margin - 2 * Dialog_Button_Width - 8, button_top, Dialog_Button_Width,
+                        Dialog_Button_Height);
     Btn_Cancel = new QPushButton(this);
     Btn_Cancel->setGeometry(Client_Width - Dialog_Margin - Dialog_Button_Width, button_top, Dialog_Button_Width,
                             Dialog_Button_Height);
-    Btn_OK = new QPushButton(this);
-    Btn_OK->setGeometry(Btn_Cancel->x() - 8 - Dialog_Button_Width, button_top, Dialog_Button_Width,
-                        Dialog_Button_Height);
     Btn_OK->setDefault(true);
     connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -214,6 +218,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page) {
         const std::string language = Language_Of_File(SL_Languages[static_cast<std::size_t>(page.first + k)]);
         name->setText(to_qt(language));
         name->show();
+        flag->setAccessibleName(to_qt(language));
         const std::string picture_file = Flag_File(ctx_.comon.Dir_Language, language);
         const QPixmap picture(to_qt(picture_file));
         if (picture_file.empty() || picture.isNull()) {
@@ -297,8 +302,15 @@ void TFSoftOptions::Btn_OKClick() {
 }
 
 bool TFSoftOptions::Check_Version() {
-    // The timer's check may fall inside a manual one (timers still run while it waits).
-    if (checking_) return false;
+    if (checking_) {
+        // Asked while another check waits for its answer (the timer's during a manual one: timers
+        // run on meanwhile): wait for that answer and take it. Giving up would read as "no newer
+        // version" and hide the notice until the next check, two hours later.
+        QEventLoop wait;
+        connect(this, &TFSoftOptions::version_answered, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        return newer_version_;
+    }
     checking_ = true;
 
     QNetworkAccessManager manager;
@@ -315,14 +327,24 @@ bool TFSoftOptions::Check_Version() {
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The answer is taken where it arrives, so a check waiting inside this one's loop gets it.
+    connect(reply, &QNetworkReply::finished, &loop, [this, reply, &loop] {
+        take_answer(reply);
+        loop.quit();
+    });
     deadline.start(Version_Timeout_Ms);
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    const std::string answer = reply->error() == QNetworkReply::NoError ? reply->readAll().toStdString() : std::string();
+    take_answer(reply);
     reply->deleteLater();
+    return newer_version_;
+}
+
+void TFSoftOptions::take_answer(QNetworkReply* reply) {
+    if (!checking_) return;
+    const std::string answer = reply->error() == QNetworkReply::NoError ? reply->readAll().toStdString() : std::string();
+    newer_version_ = Is_Newer_Version(answer);
     checking_ = false;
-    return Is_Newer_Version(answer);
+    emit version_answered();
 }
 
 }  // namespace fw

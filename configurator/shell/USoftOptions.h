@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QLabel;
+class QNetworkReply;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -37,7 +38,8 @@ public:
 
     // True when the maker's web server announces a newer version. Every failure (no connection,
     // an error status, no answer within Version_Timeout_Ms) reads as no newer version. The
-    // windows keep painting while it waits, but take no input.
+    // windows keep painting while it waits, but take no input. A check asked for while one is
+    // waiting takes that one's answer.
     bool Check_Version();
     int Version_Timeout_Ms = 5000;
 
@@ -66,6 +68,10 @@ public:
     int Show_Page = 1;
     std::string Language_In_Use;
 
+signals:
+    // A version check has its answer.
+    void version_answered();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -73,12 +79,14 @@ private:
     void FormShow();
     void Lay_Out();
     void Show_Check_Result();
+    void take_answer(QNetworkReply* reply);
     QString text(int index) const;
 
     App_Context& ctx_;
     // The result of the last check, so a language change can relabel it.
     enum class Check_State { none, newer, up_to_date } check_state_ = Check_State::none;
     bool checking_ = false;
+    bool newer_version_ = false;  // the answer of the last check
 };
 
 }  // namespace fw

@@ -26,8 +26,18 @@ bool less_ignoring_case(const std::string& a, const std::string& b) {
     return la != lb ? la < lb : a < b;
 }
 
-bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+bool ends_with_ignoring_case(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && lower(std::string(s.substr(s.size() - tail.size()))) == lower(std::string(tail));
+}
+
+// The loader opens "<name>.lng". A file whose extension is written otherwise is taken only where
+// that name reaches the same file, as on Windows, whose file systems ignore letter case.
+bool loader_finds(const fs::path& file) {
+    if (file.extension() == utf8_path(Language_File_Extension)) return true;
+    fs::path as_loaded = file;
+    as_loaded.replace_extension(utf8_path(Language_File_Extension));
+    std::error_code ec;
+    return fs::equivalent(file, as_loaded, ec) && !ec;
 }
 
 }  // namespace
@@ -37,8 +47,8 @@ std::vector<std::string> Language_Files(const std::string& Dir_Language) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(utf8_path(Dir_Language), ec)) {
         const std::string name = path_utf8(e.path().filename());
-        // The extension is matched exactly: the language loader opens "<name>.lng".
-        if (!ends_with(name, Language_File_Extension) || name.size() == 4) continue;
+        if (!ends_with_ignoring_case(name, Language_File_Extension) || name.size() == 4) continue;
+        if (!loader_finds(e.path())) continue;
         std::error_code status_ec;
         const fs::file_status status = e.status(status_ec);
         if (status_ec || !fs::is_regular_file(status)) continue;

@@ -12,8 +12,10 @@ inline constexpr const char* Default_Flag_File = "DefaultFlag.bmp";
 inline constexpr const char* Flag_File_Extension = ".bmp";
 
 // File names (with ".lng") of the language files in the folder, sorted without regard to letter
-// case. Folders and read-only files are left out: a file without write permission for its owner
-// counts as read-only (on Windows the read-only attribute clears that permission).
+// case. An extension in other capitals (".LNG") counts where the file system ignores case, since
+// the language is then loaded from it. Folders and read-only files are left out: a file without
+// write permission for its owner counts as read-only (on Windows the read-only attribute clears
+// that permission).
 std::vector<std::string> Language_Files(const std::string& Dir_Language);
 
 // The language a file name stands for: the name without its extension ".lng".

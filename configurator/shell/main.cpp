@@ -1,6 +1,7 @@
 // Framewright_NMEA2000_Modbus_Slave: the configurator. The main window runs the start-up and
 // creates every dialog; the message loop is the only loop.
 #include <QApplication>
+#include <QDir>
 
 #include "UFramewrightFirmWare.h"
 #include "qt_message_boxes.h"
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
     fw::Qt_Message_Boxes boxes;
     fw::App_Context ctx{comon, lang, boxes, {}};
 
-    fw::TFFramewrightFirmWare main_window(ctx, fw::from_qt(QCoreApplication::applicationDirPath()));
+    // Qt gives the folder with '/' on Windows too; every path a message shows is made from it.
+    fw::TFFramewrightFirmWare main_window(ctx,
+                                          fw::from_qt(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
     main_window.show();
     return app.exec();
 }

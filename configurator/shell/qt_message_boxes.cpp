@@ -19,11 +19,11 @@ QWidget* box_parent() {
 }  // namespace
 
 void Qt_Message_Boxes::Error(const std::string& text) {
-    QMessageBox::critical(box_parent(), QApplication::applicationDisplayName(), to_qt(text), QMessageBox::Ok);
+    QMessageBox::critical(box_parent(), QString(Message_Box_Title), to_qt(text), QMessageBox::Ok);
 }
 
 bool Qt_Message_Boxes::Question(const std::string& text) {
-    return QMessageBox::question(box_parent(), QApplication::applicationDisplayName(), to_qt(text),
+    return QMessageBox::question(box_parent(), QString(Message_Box_Title), to_qt(text),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 

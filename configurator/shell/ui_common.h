@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QString>
@@ -17,21 +18,24 @@ namespace fw {
 inline QString to_qt(const std::string& text) { return QString::fromStdString(text); }
 inline std::string from_qt(const QString& text) { return text.toStdString(); }
 
-// The windows were laid out in pixels for an 11-pixel font; one fixed font and style keep every
+// The windows were laid out in pixels for an 11-pixel font; one fixed size and style keep every
 // control where it was placed, whatever the desktop's theme.
 inline constexpr int Font_Pixel_Size = 11;
+// The title of the message boxes.
+inline constexpr const char* Message_Box_Title = "Framewright";
 inline constexpr int Title_Panel_Height = 64;
 // OK / Cancel and the space around a dialog's controls.
 inline constexpr int Dialog_Margin = 12;
 inline constexpr int Dialog_Button_Width = 80;
 inline constexpr int Dialog_Button_Height = 26;
 
+// The platform's own user-interface family (Segoe UI on Windows), at the size the layouts were
+// made for. No display name is set: the desktop would append it to every window title.
 inline void Apply_Application_Style(QApplication& app) {
     if (QStyle* fusion = QStyleFactory::create("Fusion")) app.setStyle(fusion);
-    QFont font("DejaVu Sans");
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(Font_Pixel_Size);
     app.setFont(font);
-    app.setApplicationDisplayName("Framewright");
 }
 
 struct Title_Panel {

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "keyboard_access.h"
 #include "ui_common.h"
 #include "update_command_line.h"
 
@@ -91,7 +92,7 @@ void TFBoot::Lay_Out() {
     Btn_COM_List->setGeometry(Client_Width - Dialog_Margin - List_Button_Size, Field_Top - 2, List_Button_Size,
                               List_Button_Size);
     Btn_COM_List->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    Btn_COM_List->setFocusPolicy(Qt::StrongFocus);
+    Enter_Clicks(Btn_COM_List);
 
     P_Options = panel(this, "P_Options");
     L_Update_Option = label(P_Options, Dialog_Margin, Label_Top, inner_width);

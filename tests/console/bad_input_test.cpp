@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "file_io.h"
 #include "../support/temp_folder.h"
 #include "../support/tool_run.h"
 
@@ -46,7 +47,7 @@ void expect_refused(const Bad_Run& c) {
 }
 
 void write_bytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(fs::path(path), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(fw::utf8_path(path), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // One kind of bad input, made at a path.
@@ -65,7 +66,7 @@ std::vector<Bad_Input> bad_inputs() {
         {"empty", [](const std::string& p) { write_bytes(p, ""); }},
         {"binary", [every_byte](const std::string& p) { write_bytes(p, every_byte); }},
         {"deeply nested", [nested](const std::string& p) { write_bytes(p, nested); }},
-        {"folder", [](const std::string& p) { fs::create_directories(fs::path(p)); }},
+        {"folder", [](const std::string& p) { fs::create_directories(fw::utf8_path(p)); }},
     };
 #ifndef _WIN32
     // A reader that opened a pipe would wait for a writer for ever.
@@ -116,7 +117,7 @@ TEST(BadInput, BankBuildOfEveryKindOfBadDocument) {
         if (input.what == "missing") continue;  // a missing document is built from its defaults
         const Temp_Folder dir;
         const std::string conf = dir / "Bateau_é";
-        fs::create_directories(fs::path(conf));
+        fs::create_directories(fw::utf8_path(conf));
         input.make(conf + "/ParGen.xml");
         SCOPED_TRACE("build-bank with a " + input.what + " ParGen.xml");
         expect_refused({input.what, {"build-bank", conf}, "ParGen.xml", ""});
@@ -129,8 +130,8 @@ TEST(BadInput, BankBuildOfEveryKindOfBadDocument) {
 TEST(BadInput, HugeInputs) {
     const Temp_Folder dir;
     const std::string file = dir / "huge.bin";
-    std::ofstream(fs::path(file), std::ios::binary).close();
-    fs::resize_file(fs::path(file), 256u << 20);
+    std::ofstream(fw::utf8_path(file), std::ios::binary).close();
+    fs::resize_file(fw::utf8_path(file), 256u << 20);
     for (const File_Command& command : File_Commands) {
         std::vector<std::string> arguments = command.before_file;
         arguments.push_back(file);
@@ -151,7 +152,7 @@ TEST(BadInput, FoldersWhereFilesAreExpected) {
     fs::create_directory(folder);
     const std::string conf = dir / "Boat";
     for (const char* document : {"ParGen.xml", "RCobDef.xml", "TCobDef.xml", "RInfoCob.xml", "TInfoCob.xml"}) {
-        fs::create_directories(fs::path(conf) / document);
+        fs::create_directories(fw::utf8_path(conf) / document);
     }
     const std::vector<Bad_Run> cases = {
         {"dump-bank", {"dump-bank", folder}, folder, "is a folder"},

@@ -27,11 +27,13 @@ TEST_F(CheckParGen, AnswersWithTheFirstFailingCheck) {
     EXPECT_EQ(r.out, file + ": Error NMEA 2000!! Device ID must be between 0 and 239\n");
 }
 
-TEST_F(CheckParGen, MissingFileHasTheDefaultsWhichPass) {
+// The dialog takes a missing document as its defaults, but a check asked for by name must not pass a
+// file that is not there (a mistyped path would read as checked).
+TEST_F(CheckParGen, MissingFileIsNotPassed) {
     const std::string file = folder_ / "ParGen.xml";
     const fw::test::Tool_Run r = run({"check-pargen", file});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, file + ": OK\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out.rfind("framewright check-pargen: " + file + ": cannot open for reading: ", 0), 0u) << r.out;
 }
 
 TEST_F(CheckParGen, MalformedFileGivesItsLine) {

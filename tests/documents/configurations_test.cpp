@@ -41,6 +41,32 @@ TEST_F(Configuration_Folders, CreatedConfigurationHasItsBinFolder) {
     EXPECT_TRUE(fs::is_directory(root_ / "PROJECTS" / "Boat" / "bin"));
 }
 
+// Windows drops a blank or full stop at the end of a folder name: the folder made would not be the
+// one Dir_Conf names. Such names are refused as not valid, and nothing is created.
+TEST_F(Configuration_Folders, NamesWindowsWouldAlterAreRefusedWithText105) {
+    struct Case {
+        const char* name;
+        bool created;
+    };
+    const Case cases[] = {
+        {"Boat ", false},   {"Boat.", false},   {"Boat. ", false}, {"Boat .", false},
+        {".", false},       {"..", false},      {" ", false},      {"...", false},
+        {" Boat", true},    {"Boat.v2", true},  {"My Boat", true}, {".Boat", true},
+    };
+    for (const Case& c : cases) {
+        const fw::New_Configuration made = fw::Create_Configuration(projects(), c.name);
+        EXPECT_EQ(made.ok(), c.created) << '"' << c.name << '"';
+        EXPECT_EQ(fw::Is_Valid_Configuration_Name(c.name), c.created) << '"' << c.name << '"';
+        if (c.created) {
+            EXPECT_EQ(made.Dir_Conf, fw::join_path(projects(), c.name));
+            EXPECT_GE(fw::Search_Open_Conf(fw::List_Configurations(projects()), c.name), 0) << c.name;
+        } else {
+            EXPECT_EQ(made.error_text, fw::Text_Name_Not_Valid) << '"' << c.name << '"';
+        }
+    }
+    EXPECT_EQ(fw::List_Configurations(projects()), (std::vector<std::string>{" Boat", ".Boat", "Boat.v2", "My Boat"}));
+}
+
 TEST_F(Configuration_Folders, ListHoldsFoldersOnlySortedWithoutRegardToCase) {
     for (const char* name : {"delta", "Bravo", "alpha", "Charlie"}) fs::create_directory(root_ / "PROJECTS" / name);
     std::ofstream(root_ / "PROJECTS" / "Aardvark.xml") << "<x/>";

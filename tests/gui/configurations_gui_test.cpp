@@ -13,6 +13,8 @@
 #include "UOpenConf.h"
 #include "file_io.h"
 #include "gui_fixture.h"
+#include "keyboard.h"
+#include "settings_file.h"
 #include "ui_common.h"
 
 namespace fw::test {
@@ -73,7 +75,7 @@ protected:
 
 TEST_F(Configurations, ValidNameCreatesFolderAndBinAndOpensIt) {
     for (const bool with_enter : {false, true}) {
-        const std::string name = with_enter ? "Boat by Enter" : " Boat, two blanks ";
+        const std::string name = with_enter ? "Boat by Enter" : "  Boat, leading blanks";
         boxes.shown.clear();
         ASSERT_TRUE(create(name, with_enter)) << name;
         EXPECT_TRUE(boxes.shown.empty());
@@ -97,7 +99,7 @@ TEST_F(Configurations, RefusedNamesShowTheirTextAndCreateNothing) {
     const Case cases[] = {
         {"", 107},         {"existing", 106}, {"EXISTING", 106}, {"Existing", 106}, {"a:b", 105},
         {"what?", 105},    {"a*b", 105},      {"a/b", 105},      {"a\\b", 105},     {".", 105},
-        {"..", 105},       {"../outside", 105}, {"tab\there", 105},
+        {"..", 105},       {"../outside", 105}, {"tab\there", 105}, {"Boat ", 105},     {"Boat.", 105},
     };
     const auto before = projects();
     for (const Case& c : cases) {
@@ -175,16 +177,102 @@ TEST_F(Configurations, WithoutTheActiveOneListedTheFirstLineIsTakenAndAClickChan
     EXPECT_EQ(comon.File_RCobDef, join_path(join_path(comon.Dir_Projects, "Charlie"), "RCobDef.xml"));
 }
 
-TEST_F(Configurations, NameConfIsKeptBetweenShowings) {
+// A name kept from an earlier showing whose folder is gone is not handed back as if it were there.
+TEST_F(Configurations, OpenDialogNeverHandsBackAConfigurationThatIsGone) {
     make_folder("PROJECTS/Kept");
     open(true);
     ASSERT_EQ(comon.Conf_Name, "Kept");
     fs::remove_all(app_path("PROJECTS/Kept"));
 
-    // An empty list keeps the name of the previous showing.
     open(true, [](TFOpenConf& d) { EXPECT_EQ(d.ListBox1->count(), 0); });
-    EXPECT_EQ(w->FOpenConf->Name_Conf, "Kept");
-    EXPECT_EQ(comon.Conf_Name, "Kept");
+    EXPECT_EQ(w->FOpenConf->Name_Conf, "");
+    EXPECT_EQ(comon.Conf_Name, "");
+    EXPECT_EQ(comon.Dir_Conf, "");
+    EXPECT_EQ(label(w->L_Name_Conf), lang[9]);
+    w->Btn_Prm_Gen->click();
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{lang[18]});
+}
+
+// The remembered configuration was deleted before the start: the open dialog lists what is there
+// and preselects the first of it, not the remembered name.
+TEST_F(Configurations, RememberedConfigurationThatWasDeletedIsNeitherListedNorPreselected) {
+    w.reset();
+    Settings remembered;
+    remembered.Conf_Name = "Deleted";
+    ASSERT_TRUE(Save_Setting(app_path("Framewright.xml"), remembered));
+    make_folder("PROJECTS/Present");
+    w = std::make_unique<TFFramewrightFirmWare>(ctx, dir_app());
+    open(true, [](TFOpenConf& d) {
+        ASSERT_EQ(d.ListBox1->count(), 1);
+        EXPECT_EQ(d.ListBox1->currentItem()->text().toStdString(), "Present");
+    });
+    EXPECT_EQ(comon.Conf_Name, "Present");
+    EXPECT_TRUE(folder_exists(comon.Dir_Conf));
+}
+
+// Without a mouse: type the name, Enter in the field or on a focused OK creates it; Escape leaves
+// without creating anything; a refused name keeps the dialog open for another try.
+TEST_F(Configurations, CreateDialogByKeyboardAlone) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void()> confirm;
+        bool created;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"Enter in the field", "Keyboard One", [] { Press(Qt::Key_Return); }, true, {}},
+        {"Tab to OK, Enter", "Keyboard Two", [] { Press(Qt::Key_Tab); Press(Qt::Key_Return); }, true, {}},
+        {"Tab to OK, Space", "Keyboard Three", [] { Press(Qt::Key_Tab); Press(Qt::Key_Space); }, true, {}},
+        {"Escape", "Never Made", [] { Press(Qt::Key_Escape); }, false, {}},
+        {"Tab twice to Cancel, Enter", "Never Either", [] { Press(Qt::Key_Tab); Press(Qt::Key_Tab); Press(Qt::Key_Return); },
+         false, {}},
+        {"refused name", "Dot at the end.", [] { Press(Qt::Key_Return); }, false, {"Error! Name project is not valid"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.shown.clear();
+        bool still_open = false;
+        when_shown(w->FNew_Project, [&] {
+            Activate(w->FNew_Project);
+            EXPECT_EQ(Focused(), w->FNew_Project->E_New_Proj);
+            Type(to_qt(c.name));
+            c.confirm();
+            still_open = w->FNew_Project->isVisible();
+            if (still_open) Press(Qt::Key_Escape);
+        });
+        w->Btn_New->click();
+        EXPECT_EQ(folder_exists(join_path(app_path("PROJECTS"), c.name)), c.created);
+        EXPECT_EQ(still_open, !c.errors.empty());
+        EXPECT_EQ(boxes.errors(), c.errors);
+        if (c.created) {
+            EXPECT_EQ(comon.Conf_Name, c.name);
+        }
+    }
+    EXPECT_EQ(projects(), (std::vector<std::string>{"Keyboard One", "Keyboard Three", "Keyboard Two"}));
+}
+
+// Without a mouse: the arrows choose a line, Enter opens it, Escape leaves everything as it was.
+TEST_F(Configurations, OpenDialogByKeyboardAlone) {
+    for (const char* name : {"Alpha", "Bravo", "Charlie"}) make_folder(std::string("PROJECTS/") + name);
+    when_shown(w->FOpenConf, [&] {
+        Activate(w->FOpenConf);
+        EXPECT_EQ(Focused(), w->FOpenConf->ListBox1);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Escape);
+    });
+    w->Btn_Open->click();
+    EXPECT_EQ(comon.Dir_Conf, "");
+
+    when_shown(w->FOpenConf, [&] {
+        Activate(w->FOpenConf);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+    });
+    w->Btn_Open->click();
+    EXPECT_EQ(comon.Conf_Name, "Bravo");
+    EXPECT_EQ(label(w->L_Name_Conf_L2), "Bravo");
 }
 
 TEST_F(Configurations, NewConfigurationIsListedByTheOpenDialog) {

@@ -1,6 +1,8 @@
 // Start-up, the step guard, relabelling, the version notice, the links and the settings written on
 // close, on the real main window in a temporary application folder.
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -11,8 +13,19 @@
 
 #include "UFramewrightFirmWare.h"
 #include "UNew_Project.h"
+#include "UOpenConf.h"
+#include "UDefineRecNMEA2000.h"
+#include "UDefineTransNMEA2000.h"
+#include "UParGen.h"
+#include "UReceive_NMEA2000_Frame.h"
+#include "UTransmit_NMEA2000_Frame.h"
+#include "USoftOptions.h"
 #include "file_io.h"
+#include "UAbout.h"
+#include "UBoot.h"
+#include "dialog_recorder.h"
 #include "gui_fixture.h"
+#include "keyboard.h"
 #include "settings_file.h"
 #include "web_links.h"
 
@@ -122,29 +135,91 @@ TEST_F(Main_Window, InternetWithoutUpdateLeavesTheTimerOff) {
     EXPECT_FALSE(w->Timer_Update->isActive());
 }
 
-TEST_F(Main_Window, EveryStepThatNeedsAConfigurationIsRefusedEachTimeWhileNoneIsOpen) {
+// The real buttons and the real dialogs: while no configuration is open every step after Step 1
+// refuses, each time, and opens nothing; once one is open each opens its own dialog.
+TEST_F(Main_Window, EachStepOpensItsOwnDialogOnlyWhileAConfigurationIsOpen) {
     auto w = start();
-    const std::vector<QPushButton*> steps = {w->Btn_Prm_Gen,      w->Btn_Receive_NMEA, w->Btn_Def_Rec_NMEA,
-                                             w->Btn_Transmit_NMEA, w->Btn_Def_Tra_NMEA, w->Btn_CreateBin2};
-    std::map<QObject*, int> opened;
-    for (QPushButton* b : steps) w->Step_Actions[b] = [&opened, b] { ++opened[b]; };
-
-    for (QPushButton* b : steps) {
+    w->FBoot->Find_COM_Ports = [] { return std::vector<platform::Com_Port>{}; };
+    std::vector<QDialog*> dialogs;
+    for (const auto& d : w->Dialogs()) dialogs.push_back(d.dialog);
+    Dialog_Recorder seen(dialogs);
+    struct Step {
+        QPushButton* button;
+        QDialog* dialog;
+    };
+    const std::vector<Step> steps = {{w->Btn_Prm_Gen, w->FParGen},
+                                     {w->Btn_Receive_NMEA, w->FReceive_NMEA2000_Frame},
+                                     {w->Btn_Def_Rec_NMEA, w->FDefineRecNMEA2000},
+                                     {w->Btn_Transmit_NMEA, w->FTransmit_NMEA2000_Frame},
+                                     {w->Btn_Def_Tra_NMEA, w->FDefineTransNMEA2000},
+                                     {w->Btn_CreateBin2, w->FBoot}};
+    const std::vector<QPushButton*> refused = {w->Btn_Prm_Gen,      w->Btn_Receive_NMEA, w->Btn_Def_Rec_NMEA,
+                                               w->Btn_Transmit_NMEA, w->Btn_Def_Tra_NMEA, w->Btn_CreateBin2};
+    for (QPushButton* b : refused) {
         for (int click = 1; click <= 2; ++click) {
             boxes.shown.clear();
             b->click();
             EXPECT_EQ(boxes.errors(), std::vector<std::string>{"Error! Project not Valid"}) << b->text().toStdString();
         }
     }
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(seen.shown.empty());
 
-    // The same buttons reach their dialogs once a configuration is open.
     make_folder("PROJECTS/Open");
+    comon.Conf_Name = "Open";
     comon.Dir_Conf = app_path("PROJECTS/Open");
+    Set_Files(comon);
     boxes.shown.clear();
-    for (QPushButton* b : steps) b->click();
+    for (const Step& s : steps) {
+        seen.shown.clear();
+        s.button->click();
+        EXPECT_EQ(seen.shown, std::vector<QDialog*>{s.dialog}) << s.button->text().toStdString();
+    }
     EXPECT_TRUE(boxes.shown.empty());
-    for (QPushButton* b : steps) EXPECT_EQ(opened[b], 1) << b->text().toStdString();
+    EXPECT_TRUE(file_exists(join_path(app_path("PROJECTS/Open/bin"), "bank.bin")));
+}
+
+// Without a mouse: Tab reaches the picture buttons, which answer Enter and Space; F1, Ctrl+, and
+// Ctrl+Q do what they do elsewhere; a focused step button answers Enter.
+TEST_F(Main_Window, EveryActionIsReachedByKeyboard) {
+    auto w = start();
+    std::vector<QDialog*> dialogs;
+    for (const auto& d : w->Dialogs()) dialogs.push_back(d.dialog);
+    Dialog_Recorder seen(dialogs);
+    w->show();
+    Activate(w.get());
+
+    struct Key_Case {
+        const char* what;
+        std::function<void()> keys;
+        QDialog* opens;
+    };
+    const Key_Case cases[] = {
+        {"Enter on Information", [&] { ASSERT_TRUE(Tab_To(w->Btn_Info)); Press(Qt::Key_Return); }, w->FAbout},
+        {"Space on Options", [&] { ASSERT_TRUE(Tab_To(w->Btn_Opz)); Press(Qt::Key_Space); }, w->FSoftOptions},
+        {"F1", [] { Press(Qt::Key_F1); }, w->FAbout},
+        {"Ctrl+,", [] { Press(Qt::Key_Comma, Qt::ControlModifier); }, w->FSoftOptions},
+        {"Enter on New Configuration", [&] { ASSERT_TRUE(Tab_To(w->Btn_New)); Press(Qt::Key_Enter, Qt::KeypadModifier); },
+         w->FNew_Project},
+        {"Space on Open Configuration", [&] { ASSERT_TRUE(Tab_To(w->Btn_Open)); Press(Qt::Key_Space); }, w->FOpenConf},
+    };
+    for (const Key_Case& c : cases) {
+        seen.shown.clear();
+        c.keys();
+        EXPECT_TRUE(Wait_Until([&] { return !seen.shown.empty(); })) << c.what;
+        EXPECT_EQ(seen.shown, std::vector<QDialog*>{c.opens}) << c.what;
+        EXPECT_TRUE(Wait_Until([&] { return !c.opens->isVisible(); })) << c.what;
+        // A desktop gives the activation back to the main window when its dialog closes; the
+        // offscreen platform leaves that to the test.
+        Activate(w.get());
+    }
+
+    ASSERT_TRUE(Tab_To(w->Btn_Prm_Gen));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(boxes.errors(), std::vector<std::string>{"Error! Project not Valid"});
+
+    Press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(Wait_Until([&] { return !w->isVisible(); }));
+    EXPECT_TRUE(file_exists(app_path("Framewright.xml")));
 }
 
 TEST_F(Main_Window, ChangeLanguageRelabelsTheMainWindowAndTheDialogs) {

@@ -1,6 +1,9 @@
 // The options dialog (language pages, language change, check boxes, version check against a local
 // HTTP server) and the About box, in a temporary application folder.
 #include <QCheckBox>
+#include <QMetaObject>
+#include <QTabWidget>
+#include <QTimer>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
@@ -9,6 +12,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +21,9 @@
 #include "UAbout.h"
 #include "USoftOptions.h"
 #include "clickable_label.h"
+#include "UFramewrightFirmWare.h"
 #include "gui_fixture.h"
+#include "keyboard.h"
 #include "web_links.h"
 
 namespace fw::test {
@@ -47,18 +53,27 @@ public:
     }
     std::string host() const { return "127.0.0.1:" + std::to_string(server_.serverPort()); }
     std::string request;
+    int requests = 0;
+    // Runs when a request has arrived; the answer follows a moment later.
+    std::function<void()> on_request;
+    static constexpr int Answer_Delay_ms = 50;
 
 private:
     void accept_one() {
         QTcpSocket* socket = server_.nextPendingConnection();
+        ++requests;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             request += socket->readAll().toStdString();
             if (silent_ || request.find("\r\n\r\n") == std::string::npos) return;
-            socket->write(("HTTP/1.0 " + status_ + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                           std::to_string(body_.size()) + "\r\n\r\n" + body_)
-                              .c_str());
-            socket->disconnectFromHost();
+            if (on_request) on_request();
+            QTimer::singleShot(Answer_Delay_ms, this, [this, socket] { answer(socket); });
         });
+    }
+    void answer(QTcpSocket* socket) {
+        socket->write(("HTTP/1.0 " + status_ + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+                       std::to_string(body_.size()) + "\r\n\r\n" + body_)
+                          .c_str());
+        socket->disconnectFromHost();
     }
     QTcpServer server_;
     std::string status_;
@@ -342,6 +357,97 @@ TEST_F(Options, CheckNowShowsTheLinkOrNoUpdate) {
     dialog->hide();
     dialog->show();
     EXPECT_TRUE(dialog->LL_Check_Update->isHidden());
+}
+
+// The timer's check fires while a manual check waits for its answer: it waits for that answer and
+// shows the notice, instead of reading "no newer version" and hiding it for two hours.
+TEST_F(Options, TimedCheckDuringAManualOneTakesItsAnswer) {
+    Version_Server newer("200 OK", "VER. 1.001");
+    dialog.reset();
+    TFFramewrightFirmWare main_window(ctx, dir_app());
+    comon.Web_Server = newer.host();
+    TFSoftOptions& options = *main_window.FSoftOptions;
+    bool timed_check_ran = false;
+    // The update timer comes due while the manual check waits for the server.
+    newer.on_request = [&] {
+        if (timed_check_ran) return;
+        timed_check_ran = true;
+        main_window.Timer_Update->start(1);
+    };
+    options.show();
+    options.Btn_Check_UpdateClick();
+    ASSERT_TRUE(timed_check_ran);
+    EXPECT_TRUE(main_window.LL_Update->isVisibleTo(&main_window));
+    EXPECT_TRUE(options.LL_Check_Update->text().contains(QString::fromStdString(lang[314])));
+    EXPECT_EQ(newer.requests, 1);
+    EXPECT_EQ(main_window.Timer_Update->interval(), Update_Next_Interval_ms);
+
+    // Each later check asks the server again.
+    main_window.Timer_UpdateTimer();
+    EXPECT_EQ(newer.requests, 2);
+    EXPECT_TRUE(main_window.LL_Update->isVisibleTo(&main_window));
+}
+
+// Without a mouse: Tab reaches the language names, Enter or Space chooses one (with the question),
+// Ctrl+Tab turns the pages, Space ticks the boxes, Enter confirms and Escape cancels.
+TEST_F(Options, EverythingIsReachedByKeyboard) {
+    write_file("LANGUAGE/English.lng", "STR 0 = Begin\n");
+    write_file("LANGUAGE/Italiano.lng", "\xEF\xBB\xBFSTR 300 = Opzioni software\n");
+    dialog->show();
+    Activate(dialog.get());
+    ASSERT_TRUE(Tab_To(dialog->L_L[1]));
+    boxes.answers = {false};
+    Press(Qt::Key_Space);
+    EXPECT_EQ(boxes.questions().size(), 1u);
+    EXPECT_EQ(dialog->Language_In_Use, "English");
+    boxes.answers = {true};
+    Press(Qt::Key_Return);
+    EXPECT_EQ(dialog->Language_In_Use, "Italiano");
+    EXPECT_TRUE(dialog->isVisible()) << "Enter on a language chooses it and does not confirm the dialog";
+
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(dialog->PC_Options->currentWidget(), dialog->TS_Con_Options);
+    ASSERT_TRUE(Tab_To(dialog->CB_En_Con));
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(Focused(), dialog->CB_Update);
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_TRUE(Tab_To(dialog->CB_DoubleClick_Auto_Size));
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(comon.Language_Name, "Italiano");
+    EXPECT_TRUE(comon.Enable_Internet);
+    EXPECT_TRUE(comon.Enable_Update);
+    EXPECT_TRUE(comon.Enable_Double_Click_Auto_Size);
+    EXPECT_FALSE(comon.Enable_Jump_Field_Tables);
+
+    dialog->show();
+    Activate(dialog.get());
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_TRUE(Tab_To(dialog->CB_En_Con));
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_TRUE(comon.Enable_Internet);
+}
+
+// The About box: the web address answers Enter, Escape and Enter close it.
+TEST_F(Options, AboutBoxByKeyboard) {
+    Url_Catcher urls;
+    TFAbout about(ctx, nullptr);
+    for (const int close_key : {Qt::Key_Escape, Qt::Key_Return}) {
+        about.show();
+        Activate(&about);
+        ASSERT_TRUE(Tab_To(about.Label4));
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(about.isVisible());
+        ASSERT_TRUE(Tab_To(about.LbButton1));
+        Press(close_key);
+        EXPECT_FALSE(about.isVisible());
+    }
+    EXPECT_EQ(urls.opened, (std::vector<std::string>(2, Home_Page_URL(comon.Web_Server))));
 }
 
 TEST_F(Options, AboutBoxShowsFixedTextsAndOpensTheHomePage) {

@@ -14,6 +14,7 @@
 #include "UParGen.h"
 #include "file_io.h"
 #include "gui_fixture.h"
+#include "keyboard.h"
 #include "pargen.h"
 
 namespace fw::test {
@@ -141,6 +142,68 @@ TEST_F(ParGen_Dialog, CancelAsksOnlyAfterAChange) {
     EXPECT_FALSE(dialog->CB_En_Peer_NMEA2000->isChecked());
     dialog->Btn_Cancel->click();
     EXPECT_EQ(boxes.questions().size(), 2u);
+}
+
+// Without a mouse: Enter anywhere but on Cancel confirms as OK does (checks included), Escape asks
+// text 442 after a change as Cancel does, and leaves at once without one.
+TEST_F(ParGen_Dialog, EnterAndEscapeActAsOKAndCancel) {
+    dialog->show();
+    Activate(dialog.get());
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    dialog->show();
+    Activate(dialog.get());
+    ASSERT_TRUE(Tab_To(dialog->E_NMEA2000_DevID));
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type("240");
+    boxes.answers = {false};
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(boxes.questions(), (std::vector<std::string>{lang[442]}));
+    EXPECT_TRUE(dialog->isVisible());
+
+    Press(Qt::Key_Return);  // the check refuses 240
+    EXPECT_EQ(boxes.errors(), (std::vector<std::string>{lang[425]}));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(file_exists(comon.File_ParGen));
+
+    Press(Qt::Key_Backspace);
+    Press(Qt::Key_Backspace);
+    Type("7");
+    ASSERT_TRUE(Tab_To(dialog->CB_NMEA2000_FilterFECA));
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    const auto stored_values = Read_ParGen(comon.File_ParGen);
+    ASSERT_TRUE(stored_values) << stored_values.message();
+    EXPECT_EQ(stored_values->NMEA2000_DEVICE_ID, "27");
+    EXPECT_TRUE(stored_values->Filter_FECA);
+
+    dialog->show();
+    Activate(dialog.get());
+    ASSERT_TRUE(Tab_To(dialog->E_TO_NMEA2000));
+    Type("5");
+    boxes.answers = {true};
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(Read_ParGen(comon.File_ParGen)->TimeOut_Data, "10");
+}
+
+// The corner buttons answer Enter and Space; the focus passes to the twin that takes their place.
+TEST_F(ParGen_Dialog, GroupsCollapseAndExpandByKeyboard) {
+    dialog->show();
+    Activate(dialog.get());
+    ASSERT_TRUE(Tab_To(dialog->Btn_NMEA2000_Collapse));
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(dialog->GB_NMEA2000_Visible);
+    EXPECT_EQ(Focused(), dialog->Btn_NMEA2000_Expande);
+    Press(Qt::Key_Space);
+    EXPECT_TRUE(dialog->GB_NMEA2000_Visible);
+    EXPECT_EQ(Focused(), dialog->Btn_NMEA2000_Collapse);
+    EXPECT_TRUE(dialog->isVisible()) << "Enter on a corner button must not confirm the dialog";
 }
 
 TEST_F(ParGen_Dialog, CollapsedGroupStaysCollapsedBetweenShowings) {

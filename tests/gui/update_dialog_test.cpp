@@ -334,6 +334,13 @@ TEST_F(Update_Dialog, WorksByKeyboardAndNamesEveryControl) {
         };
         for (std::size_t i = 0; i + 1 < order.size(); ++i) EXPECT_EQ(next_tab_stop(order[i]), order[i + 1]) << i;
 
+        // Enter on the focused refresh button refreshes the list; it does not start the update.
+        const int listed = listings;
+        d.Btn_COM_List->setFocus();
+        QTest::keyClick(d.Btn_COM_List, Qt::Key_Return);
+        EXPECT_EQ(listings, listed + 1);
+        EXPECT_TRUE(runs.empty());
+
         // Enter starts the update as OK would; the dialog stays. Escape leaves it as Cancel does.
         QTest::keyClick(d.CB_COM_Port, Qt::Key_Return);
         EXPECT_EQ(runs.size(), 1u);

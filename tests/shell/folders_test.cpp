@@ -4,6 +4,7 @@
 
 #include "../support/temp_folder.h"
 #include "UComon.h"
+#include "file_io.h"
 
 namespace {
 
@@ -33,6 +34,23 @@ TEST(Folders, UncreatableFolderIsNotAnError) {
     fw::Comon comon;
     fw::Setup_Folders(comon, app.str());
     EXPECT_FALSE(fs::is_directory(comon.Dir_Master));
+    EXPECT_TRUE(fs::is_directory(comon.Dir_Projects));
+}
+
+// Qt hands the program's folder over with '/' on Windows too; messages show the paths made from
+// it, so they must read with the system's own separator.
+TEST(Folders, PathsMadeFromAFolderWrittenWithSlashesUseTheSystemsSeparator) {
+    fw::test::Temp_Folder app;
+    fw::Comon comon;
+    fw::Setup_Folders(comon, app.path().generic_string());
+    comon.Dir_Conf = fw::join_path(comon.Dir_Projects, "Boat");
+    fw::Set_Files(comon);
+    const char foreign = fs::path::preferred_separator == '/' ? '\\' : '/';
+    for (const std::string& path : {comon.Dir_Master, comon.Dir_Projects, comon.Dir_Language, comon.settings_file(),
+                                    comon.Dir_Conf, comon.File_ParGen, comon.File_TInfoCob}) {
+        EXPECT_EQ(path.find(foreign), std::string::npos) << path;
+        EXPECT_EQ(path.rfind(app.str(), 0), 0u) << path;
+    }
     EXPECT_TRUE(fs::is_directory(comon.Dir_Projects));
 }
 

@@ -22,13 +22,35 @@ protected:
 
 TEST_F(LanguageFolder, ListsWritableLanguageFilesSortedIgnoringCase) {
     for (const char* name : {"italiano.lng", "English.lng", "Deutsch.lng", "ReadOnly.lng", "notes.txt", "English.bmp",
-                             "Espanol.LNG", "lng"}) {
+                             "lng", ".lng"}) {
         touch(name);
     }
     fs::create_directory(dir_ / "Folder.lng");
     fs::permissions(dir_ / "ReadOnly.lng", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_EQ(fw::Language_Files(dir()), (std::vector<std::string>{"Deutsch.lng", "English.lng", "italiano.lng"}));
+}
+
+// The loader opens "<name>.lng": an extension in other capitals is offered exactly where that name
+// reaches the file, as on Windows (and under Wine), and not where the file system tells case apart.
+TEST_F(LanguageFolder, ExtensionInCapitalsIsListedWhereTheFileSystemIgnoresCase) {
+    touch("Probe.txt");
+    const bool ignores_case = fs::exists(dir_ / "PROBE.TXT");
+    touch("Espanol.LNG");
+    touch("Francais.Lng");
+    touch("Italiano.lng");
+    const std::vector<std::string> expected =
+        ignores_case ? std::vector<std::string>{"Espanol.LNG", "Francais.Lng", "Italiano.lng"}
+                     : std::vector<std::string>{"Italiano.lng"};
+    EXPECT_EQ(fw::Language_Files(dir()), expected) << (ignores_case ? "case ignored" : "case told apart");
+}
+
+// Where case is told apart, "Deutsch.LNG" beside "Deutsch.lng" is a second file the loader never
+// opens: the language is offered once.
+TEST_F(LanguageFolder, LanguageIsOfferedOnceWhateverOtherFilesDifferInCase) {
+    touch("Deutsch.lng");
+    if (!fs::exists(dir_ / "DEUTSCH.lng")) touch("Deutsch.LNG");
+    EXPECT_EQ(fw::Language_Files(dir()), (std::vector<std::string>{"Deutsch.lng"}));
 }
 
 TEST_F(LanguageFolder, MissingFolderListsNothing) { EXPECT_TRUE(fw::Language_Files(dir() + "/gone").empty()); }

@@ -256,7 +256,7 @@ TEST_F(SimulatorTest, DeviceUnpluggedDuringTheWrite) {
     sink.device = device.get();
     settings.progress_period = 5ms;
     const auto request = parse_command_line({device->port_path(), "FW", "FR", "PW", "PR",
-                                             write("sim38104.sim", pattern(128 * 200, 1)), write("bank.bin", pattern(256, 2))});
+                                             write("sim38104.sim", pattern(128 * 200, 1)), write("bank.bin", pattern(bank_size, 2))});
     const auto out = Auto_Update(request, settings, sink);
     EXPECT_EQ(sink.last, "OK | Error | Waiting...");
     ASSERT_EQ(sink.errors.size(), 1u);
