@@ -38,5 +38,18 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 endforeach()
 list(REMOVE_DUPLICATES FW_MINGW_RUNTIME_DIRS)
 
+# The window tests' font. Qt's offscreen platform on Windows takes its fonts from one folder and
+# has no other. Tahoma, the Windows interface font the windows were laid out in at 11 pixels (Wine's
+# stand-in for Microsoft's), alone in the folder so that every family asked for resolves to it.
+set(FW_TEST_FONT_DIR "${CMAKE_BINARY_DIR}/test-fonts")
+foreach(font tahoma.ttf tahomabd.ttf)
+  set(fw_font "/usr/share/wine/fonts/${font}")
+  if(NOT EXISTS "${fw_font}")
+    message(FATAL_ERROR "${fw_font} is missing (Debian's fonts-wine): run scripts/setup.sh --windows-gui")
+  endif()
+  file(COPY "${fw_font}" DESTINATION "${FW_TEST_FONT_DIR}")
+endforeach()
+
 string(REPLACE ";" ":" fw_dll_path "${FW_QT_WINDOWS_BIN};${FW_MINGW_RUNTIME_DIRS}")
-set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh;--dll-path;${fw_dll_path}")
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh;--dll-path;${fw_dll_path};--font-dir;${FW_TEST_FONT_DIR}")

@@ -11,13 +11,20 @@
 #
 # `wine-run.sh --dll-path DIR[:DIR...] PROGRAM.exe ...` also lets the program load DLLs from those
 # folders (the window tests load Qt from where it was built, not from a deployed copy).
+# `--font-dir DIR` gives Qt's offscreen platform its fonts: on Windows it reads them from one folder
+# (QT_QPA_FONTDIR) and, finding none, measures every letter as a box as wide as the font is high.
+# Wine keeps the QT_ variables of Linux programs from Windows ones; WINEQT_... reaches them as QT_...
 set -euo pipefail
 
 dll_path=""
-if [ "${1:-}" = "--dll-path" ]; then
-  dll_path=$2
-  shift 2
-fi
+font_dir=""
+while true; do
+  case "${1:-}" in
+    --dll-path) dll_path=$2; shift 2 ;;
+    --font-dir) font_dir=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || wine=/usr/lib/wine/wine64
@@ -88,6 +95,9 @@ if [ -n "$dll_path" ]; then
   IFS=: read -ra dll_dirs <<<"$dll_path"
   for dir in "${dll_dirs[@]}"; do WINEPATH="${WINEPATH:+$WINEPATH;}Z:${dir//\//\\}"; done
   export WINEPATH
+fi
+if [ -n "$font_dir" ]; then
+  export WINEQT_QPA_FONTDIR=${WINEQT_QPA_FONTDIR:-Z:${font_dir//\//\\}}
 fi
 
 mkdir -p "$(dirname "$WINEPREFIX")"
