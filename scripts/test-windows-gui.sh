@@ -131,9 +131,14 @@ out=$work/update.out
 statuses() { tr -d '\r' <"$out" | grep -oE '(INIT|FIRMWARE|PROJECT): [^"\\]*' || true; }
 stages_ok() { statuses | grep -E '^(INIT|FIRMWARE|PROJECT): OK$' | sort -u | wc -l; }
 if start_configurator "$app" "$out" +debugstr; then
-  # From the first step button, Shift+Tab reaches "Update Device USB", the last; Enter in the update
-  # dialog is "Execute Update Firmware", with COM1 (the first port) and the first choice of steps.
-  "$wine_run" "$driver" keys "$configurator_caption" shift+tab space || fail "no keys could be typed into the main window"
+  # The focus starts on the first control, the Information button; with a configuration open, Tab
+  # walks Options, Close and the eight step buttons in order, so the tenth Tab reaches the last of
+  # them, "Update Device USB". (Shift+Tab
+  # stops on the web address: Qt 6.4 finds a label's only link again when going back from it.)
+  # Enter in the update dialog is "Execute Update Firmware", with COM1 (the first port) and the first
+  # choice of steps.
+  "$wine_run" "$driver" keys "$configurator_caption" $(printf 'tab %.0s' $(seq 1 10)) space ||
+    fail "no keys could be typed into the main window"
   if "$wine_run" "$driver" wait "Update Device by USB" 60 >/dev/null; then
     "$wine_run" "$driver" keys "Update Device by USB" enter || fail "no keys could be typed into the update dialog"
     "$wine_run" "$driver" wait "$updater_caption" 60 >/dev/null || fail "the update dialog started no updater"
@@ -151,11 +156,18 @@ if start_configurator "$app" "$out" +debugstr; then
     "$wine_run" "$driver" close "$updater_caption" || fail "the updater's window was not there to close"
     "$wine_run" "$driver" gone "$updater_caption" 30 || fail "the updater did not end after its window was closed"
     # The dialog stays open for another run: its close box leaves it. (Escape would need the focus
-    # back from the updater, which Wine does not hand to another program's window on request.)
-    "$wine_run" "$driver" close "Update Device by USB" || fail "the update dialog was not there to close"
-    "$wine_run" "$driver" gone "Update Device by USB" 30 || fail "the update dialog did not close with its close box"
+    # back from the updater, which Wine does not hand to another program's window on request.) The
+    # configurator ignores the close box until it has seen the updater's process end, which comes a
+    # little after its window has gone: the box is pressed again, as a user would, for 30 s at most.
+    dialog_closed=0
+    deadline=$((SECONDS + 30))
+    while [ $SECONDS -lt $deadline ]; do
+      "$wine_run" "$driver" close "Update Device by USB" || { fail "the update dialog was not there to close"; break; }
+      if "$wine_run" "$driver" gone "Update Device by USB" 2; then dialog_closed=1; break; fi
+    done 2>/dev/null
+    [ $dialog_closed -eq 1 ] || fail "the update dialog did not close with its close box once the updater had ended"
   else
-    fail "Shift+Tab and Space in the main window opened no update dialog (the output: $out)"
+    fail "Tab to \"Update Device USB\" and Space in the main window opened no update dialog (the output: $out)"
   fi
   close_configurator "$app" || true
 fi
