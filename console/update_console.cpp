@@ -2,7 +2,7 @@
 
 #include <iomanip>
 
-#include "exit_codes.h"
+#include "commands.h"
 
 namespace fw::console {
 namespace {
