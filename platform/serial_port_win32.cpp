@@ -16,6 +16,7 @@
 #include "win32_text.h"
 
 #include <windows.h>  // last: it must not change how the C++ headers above are read
+#include <timeapi.h>
 
 namespace fw::platform {
 namespace {
@@ -111,6 +112,9 @@ public:
 
         handle_ = h;
         device_ = device_name;
+        // The link's pauses are timed waits; at the system's default timer step (15.6 ms) each would
+        // end up to a step late. A millisecond step while the port is open keeps them on time.
+        fine_timer_ = timeBeginPeriod(1) == TIMERR_NOERROR;
         // The device may wait for DTR; a driver without the line (Wine on a pseudo-terminal) still
         // carries the data, and raise_dtr() tells a caller who cares.
         (void)raise_dtr_locked();
@@ -312,6 +316,8 @@ private:
         handle_ = INVALID_HANDLE_VALUE;
         device_.clear();
         abandoned_ = false;
+        if (fine_timer_) timeEndPeriod(1);
+        fine_timer_ = false;
     }
 
     // Bytes the caller can read: those a waiting read took, then the driver's queue (empty while a
@@ -353,6 +359,7 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::string device_;
     bool abandoned_ = false;  // an operation the driver never completed: the device was removed
+    bool fine_timer_ = false;  // the system's timer step was set to 1 ms for this port
     std::unique_ptr<Pending> waiting_;  // the read waiting for the next byte, while pending
     std::vector<std::uint8_t> ahead_;   // bytes a waiting read took that the caller has not read
     Event write_event_;
