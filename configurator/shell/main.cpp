@@ -10,8 +10,9 @@
 
 namespace {
 
-// SIGTERM or SIGINT: as when the user closes the window, the settings are written. A box still open is closed with it (as by its OK or No); one shown at
-// start-up lets the start-up end, and the main window is then closed in turn.
+// SIGTERM or SIGINT: as when the user closes the window, the settings are written. A box still open
+// is closed with it (as by its OK or No); one shown at start-up lets the start-up end, and the main
+// window is then closed in turn.
 void end_as_closed() {
     QApplication::closeAllWindows();
     QApplication::quit();
