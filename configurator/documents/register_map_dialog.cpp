@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTextOption>
 
@@ -331,16 +332,25 @@ void Register_Map_Dialog::LB_NMEA2000_FramesClick() {
 
 void Register_Map_Dialog::LB_Modbus_RegsClick() { Aggiorna_Green_Fields(); }
 
-void Register_Map_Dialog::Aggiorna_Lista_Frame() {
-    const QSignalBlocker block(LB_NMEA2000_Frames);
-    LB_NMEA2000_Frames->clear();
-    for (const std::string& line : editor.Frame_Lines()) LB_NMEA2000_Frames->addItem(to_qt(line));
+namespace {
+
+// The lines of a list box, given to it in one insertion: one per line would have the list and its
+// view take each new row apart, which costs more than the lines themselves.
+void Fill_List(QListWidget* list, const std::vector<std::string>& lines) {
+    const QSignalBlocker block(list);
+    list->clear();
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines) items.append(to_qt(line));
+    list->addItems(items);
 }
 
+}  // namespace
+
+void Register_Map_Dialog::Aggiorna_Lista_Frame() { Fill_List(LB_NMEA2000_Frames, editor.Frame_Lines()); }
+
 void Register_Map_Dialog::Aggiorna_Lista_ModReg() {
-    const QSignalBlocker block(LB_Modbus_Regs);
-    LB_Modbus_Regs->clear();
-    for (const std::string& line : editor.Register_Lines(Selected_Frame(), Texts())) LB_Modbus_Regs->addItem(to_qt(line));
+    Fill_List(LB_Modbus_Regs, editor.Register_Lines(Selected_Frame(), Texts()));
 }
 
 void Register_Map_Dialog::Aggiorna_Lista_Byte() {
