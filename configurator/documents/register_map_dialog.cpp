@@ -334,15 +334,24 @@ void Register_Map_Dialog::LB_Modbus_RegsClick() { Aggiorna_Green_Fields(); }
 
 namespace {
 
-// The lines of a list box, given to it in one insertion: one per line would have the list and its
-// view take each new row apart, which costs more than the lines themselves.
+// The lines of a list box, with no line current or selected and the list scrolled to its top, as
+// after clearing and filling it. The items the list holds are given the new texts and only the
+// missing ones are made, in one insertion: making an item per line, each inserted on its own,
+// costs more than reading the lines from the documents.
 void Fill_List(QListWidget* list, const std::vector<std::string>& lines) {
     const QSignalBlocker block(list);
-    list->clear();
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines) items.append(to_qt(line));
-    list->addItems(items);
+    const int wanted = static_cast<int>(lines.size());
+    while (list->count() > wanted) delete list->takeItem(list->count() - 1);
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = to_qt(lines[static_cast<std::size_t>(i)]);
+        if (list->item(i)->text() != text) list->item(i)->setText(text);
+    }
+    QStringList missing;
+    for (int i = list->count(); i < wanted; ++i) missing.append(to_qt(lines[static_cast<std::size_t>(i)]));
+    list->addItems(missing);
+    list->setCurrentRow(-1);
+    list->clearSelection();
+    list->scrollToTop();
 }
 
 }  // namespace
