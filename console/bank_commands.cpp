@@ -24,9 +24,6 @@ namespace {
 using namespace fw::bank;
 using nlohmann::ordered_json;
 
-constexpr int Exit_Ok = 0;
-constexpr int Exit_Failed = 1;
-
 int fail(const char* command, const std::string& message) {
     std::cerr << "framewright " << command << ": " << message << "\n";
     return Exit_Failed;

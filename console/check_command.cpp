@@ -20,9 +20,6 @@ namespace fw::console {
 
 namespace {
 
-constexpr int Exit_Passed = 0;
-constexpr int Exit_Failed = 1;
-constexpr int Exit_Usage = 2;
 constexpr const char* Language_Folder_Name = "LANGUAGE";
 
 struct Check_Options {
@@ -41,7 +38,7 @@ public:
         check_register_map(Map_Direction::receive, RCobDef_File_Name, RInfoCob_File_Name);
         check_register_map(Map_Direction::transmit, TCobDef_File_Name, TInfoCob_File_Name);
         if (failures_ == 0) std::cout << dir_ << ": every check passed\n";
-        return failures_ == 0 ? Exit_Passed : Exit_Failed;
+        return failures_ == 0 ? Exit_Ok : Exit_Failed;
     }
 
 private:

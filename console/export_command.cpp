@@ -19,9 +19,6 @@ namespace fw::console {
 
 namespace {
 
-constexpr int Exit_Written = 0;
-constexpr int Exit_Failed = 1;
-constexpr int Exit_Usage = 2;
 constexpr const char* Command = "framewright export-registers";
 
 struct Export_Options {
@@ -65,13 +62,13 @@ int export_registers(const Export_Options& o) {
     if (o.output.empty()) {
         platform::Binary_Standard_Output();
         std::cout << (format == Export_Format::html ? Register_List_HTML(lines, name) : Register_List_CSV(lines));
-        return std::cout.flush() ? Exit_Written : Exit_Failed;
+        return std::cout.flush() ? Exit_Ok : Exit_Failed;
     }
     if (const Result written = Export_Register_List(o.output, format, lines, name); !written) {
         std::cerr << Command << ": " << written.message() << "\n";
         return Exit_Failed;
     }
-    return Exit_Written;
+    return Exit_Ok;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct Language_Options {
 int print_table(const Language_Options& o) {
     if (!folder_exists(o.lang_dir)) {
         std::cerr << "framewright language: " << o.lang_dir << ": not a folder\n";
-        return 2;
+        return Exit_Usage;
     }
     Language_Table table;
     std::string language_name = o.name;
@@ -37,9 +37,9 @@ int print_table(const Language_Options& o) {
     std::cout << out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     if (!r) {
         std::cerr << "framewright language: " << r.message() << "\n";
-        return 1;
+        return Exit_Failed;
     }
-    return 0;
+    return Exit_Ok;
 }
 
 // One line per finding, "FILE:LINE: reason: the line"; exits 1 when there is any.
@@ -47,13 +47,13 @@ int lint(const std::string& path) {
     auto bytes = read_file(path);
     if (!bytes) {
         std::cerr << "framewright language: " << bytes.message() << "\n";
-        return 2;
+        return Exit_Usage;
     }
     const std::vector<Lint_Finding> findings = Lint_Language_File(bytes.value());
     for (const Lint_Finding& f : findings) {
         std::cout << path << ':' << f.line << ": " << f.message << ": " << f.text << "\n";
     }
-    return findings.empty() ? 0 : 1;
+    return findings.empty() ? Exit_Ok : Exit_Failed;
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void add_language_commands(CLI::App& app, Action& action) {
             if (linting && !positionals) return lint(o->lint_file);
             if (!linting && table) return print_table(*o);
             std::cerr << usage << "\n";
-            return 2;
+            return Exit_Usage;
         };
     });
 }

@@ -32,15 +32,15 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << "framewright: " << e.what() << "\n" << "usage: framewright <command> [args...]  (framewright --help)\n";
-        return 2;
+        return fw::console::Exit_Usage;
     }
-    if (!action) return 2;
+    if (!action) return fw::console::Exit_Usage;
     // The commands report bad input themselves; this only keeps a fault missed there from ending the
     // tool without a word.
     try {
         return action();
     } catch (const std::exception& e) {
         std::cerr << "framewright: internal error: " << e.what() << "\n";
-        return 1;
+        return fw::console::Exit_Failed;
     }
 }

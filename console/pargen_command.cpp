@@ -20,22 +20,22 @@ int check_pargen(const std::string& path) {
     // a mistyped path, and "OK" would pass it.
     if (Result kind = check_regular_file(path); !kind) {
         std::cerr << "framewright check-pargen: " << kind.message() << "\n";
-        return 1;
+        return Exit_Failed;
     }
     const Expected<ParGen> values = Read_ParGen(path);
     if (!values) {
         std::cerr << "framewright check-pargen: " << values.message() << "\n";
-        return 1;
+        return Exit_Failed;
     }
     const std::optional<int> failed = Controllo_Dati(values.value());
     if (!failed) {
         std::cout << path << ": OK\n";
-        return 0;
+        return Exit_Ok;
     }
     Language_Table texts;
     texts.Load_Default_Language();
     std::cout << path << ": " << texts.Text(*failed) << "\n";
-    return 1;
+    return Exit_Failed;
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ int run_simulator(const Simulate_Args& args) {
     auto started = fw::sim::Simulated_Device::start(options_from(args));
     if (!started) {
         std::cerr << "framewright simulate-device: " << started.message() << "\n";
-        return 1;
+        return Exit_Failed;
     }
     fw::sim::Simulated_Device& device = *started.value();
     std::cout << device.port_path() << std::endl;
@@ -110,7 +110,7 @@ int run_simulator(const Simulate_Args& args) {
     device.stop();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return write_dump(device, args.dump) && dump_ok ? 0 : 1;
+    return write_dump(device, args.dump) && dump_ok ? Exit_Ok : Exit_Failed;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <iomanip>
 
+#include "commands.h"
+
 namespace fw::console {
 namespace {
 
@@ -79,13 +81,13 @@ int run_update(const std::vector<std::string>& arguments, const fw::updater::Seq
     const auto request = fw::updater::parse_command_line(arguments);
     if (!request.anything_requested()) {
         err << "Error!!! No update must do into device.\n";
-        return 2;
+        return Exit_Usage;
     }
     Console_Sink sink(out, err);
     const auto outcome = fw::updater::Auto_Update(request, settings, sink, std::move(stop));
     sink.end_progress_line();
     if (outcome.stopped) out << "stopped: the port is closed, the device keeps what it had received\n";
-    return outcome.all_ok(request) ? 0 : 1;
+    return outcome.all_ok(request) ? Exit_Ok : Exit_Failed;
 }
 
 }  // namespace fw::console
