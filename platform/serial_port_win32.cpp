@@ -1,12 +1,22 @@
 // The serial port on Windows: a COM device opened exclusively, used with overlapped reads and writes.
+//
+// Waiting for input is an overlapped read of one byte under a total time-out only: the driver
+// completes it the moment a byte arrives, so an answer is seen as it comes (an event, where a
+// WaitCommEvent under Wine is a loop that looks every millisecond). The byte it takes is kept here,
+// ahead of the driver's queue, until the caller reads it; a wait that runs out leaves the read
+// pending for the next wait, so nothing is cancelled between the polls of an answer.
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "serial_port.h"
 #include "win32_text.h"
 
 #include <windows.h>  // last: it must not change how the C++ headers above are read
+#include <timeapi.h>
 
 namespace fw::platform {
 namespace {
@@ -15,8 +25,11 @@ constexpr DWORD input_queue = 4096;               // driver's receive queue
 constexpr DWORD output_queue = 2048;              // driver's transmit queue
 constexpr WORD flow_limit = input_queue / 4;      // XON/XOFF limits, unused while flow control is off
 constexpr auto write_limit = std::chrono::milliseconds(1000);  // longest wait for a write to leave
-constexpr auto queue_poll_step = std::chrono::milliseconds(1);   // used where WaitCommEvent is refused
+constexpr auto queue_poll_step = std::chrono::milliseconds(1);   // used where the waiting read is refused
 constexpr DWORD cancel_limit_ms = 500;  // longest wait for a cancelled operation to be over
+// A waiting read with no byte ends by itself after this long and is started again by the next wait;
+// the limit only keeps a read from being pending for ever.
+constexpr DWORD waiting_read_limit_ms = 1000;
 
 DWORD remaining_ms(std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -28,7 +41,7 @@ DWORD remaining_ms(std::chrono::steady_clock::time_point deadline) {
 // a block is left to it (a few bytes lost once) instead of being freed, or waited for, for ever.
 struct Pending {
     OVERLAPPED ov{};
-    DWORD mask = 0;  // WaitCommEvent's result
+    std::array<std::uint8_t, 1> data{};  // a waiting read's byte
 };
 
 // A manual-reset event for one kind of overlapped operation, created once per port object.
@@ -89,14 +102,19 @@ public:
         dcb.XoffLim = flow_limit;
         if (!SetCommState(h, &dcb)) return fail_and_close(h, "Cannot set " + device_name + " to 115200 8N1");
 
-        // Reads return at once with what is queued; writes are bounded by our own wait.
+        // A read ends when it has all it asked for, or empty after the total constant: a read of what
+        // is queued returns at once, the waiting read of one byte at the first byte that arrives.
+        // (ReadIntervalTimeout = MAXDWORD with a total would say "any bytes", but Wine takes the
+        // interval literally and holds the read.) Writes are bounded by our own wait.
         COMMTIMEOUTS timeouts{};
-        timeouts.ReadIntervalTimeout = MAXDWORD;
+        timeouts.ReadTotalTimeoutConstant = waiting_read_limit_ms;
         if (!SetCommTimeouts(h, &timeouts)) return fail_and_close(h, "Cannot set the time-outs of " + device_name);
-        comm_events_ = SetCommMask(h, EV_RXCHAR) != FALSE;
 
         handle_ = h;
         device_ = device_name;
+        // The link's pauses are timed waits; at the system's default timer step (15.6 ms) each would
+        // end up to a step late. A millisecond step while the port is open keeps them on time.
+        fine_timer_ = timeBeginPeriod(1) == TIMERR_NOERROR;
         // The device may wait for DTR; a driver without the line (Wine on a pseudo-terminal) still
         // carries the data, and raise_dtr() tells a caller who cares.
         (void)raise_dtr_locked();
@@ -150,26 +168,13 @@ public:
     std::size_t read(std::span<std::uint8_t> buffer) override {
         std::lock_guard lock(mutex_);
         if (handle_ == INVALID_HANDLE_VALUE || buffer.empty()) return 0;
-        // Asking only for what is queued keeps the read from ever waiting, whatever the driver does
-        // with the time-outs.
-        const std::size_t available = queued_locked();
-        if (available == 0 || abandoned_) return 0;
-        // The driver reads into this buffer until the operation is over: a read that does not end
-        // is cancelled, and one the driver never gives back leaves the port unusable.
-        auto pending = std::make_unique<Pending>();
-        OVERLAPPED& ov = pending->ov;
-        ov.hEvent = read_event_.get();
-        ResetEvent(ov.hEvent);
-        DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(std::min(available, buffer.size()));
-        if (!ReadFile(handle_, buffer.data(), want, &got, &ov)) {
-            if (GetLastError() != ERROR_IO_PENDING) return 0;
-            if (WaitForSingleObject(ov.hEvent, cancel_limit_ms) != WAIT_OBJECT_0) {
-                if (!cancel(pending, got)) return 0;
-                return got;
-            }
-            if (!GetOverlappedResult(handle_, &ov, &got, FALSE)) return 0;
-        }
+        take_waiting_read();
+        std::size_t got = std::min(ahead_.size(), buffer.size());
+        std::copy_n(ahead_.begin(), got, buffer.begin());
+        ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(got));
+        // While a waiting read is pending the driver's queue is empty (the read would have taken the
+        // first byte), and a second read must not pass it: its bytes come first.
+        if (got < buffer.size() && !waiting_) got += read_queued(buffer.subspan(got));
         return got;
     }
 
@@ -180,8 +185,11 @@ public:
 
     void purge() override {
         std::lock_guard lock(mutex_);
-        if (handle_ != INVALID_HANDLE_VALUE)
-            PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        // The abort ends a pending waiting read too; what it took is dropped with the rest.
+        PurgeComm(handle_, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
+        end_waiting_read();
+        ahead_.clear();
     }
 
     Port_Result raise_dtr() override {
@@ -201,29 +209,82 @@ public:
             std::this_thread::sleep_for(timeout);
             return false;
         }
-        if (comm_events_ && wait_comm_event(deadline)) return queued_locked() > 0;
-        // The driver refused the event wait: look at the queue in short steps instead.
+        for (;;) {
+            if (!waiting_) {
+                if (!start_waiting_read()) break;  // refused
+                if (!waiting_) {
+                    if (!ahead_.empty()) return true;
+                    break;  // ended at once with nothing: this driver does not wait
+                }
+            }
+            if (WaitForSingleObject(waiting_->ov.hEvent, remaining_ms(deadline)) != WAIT_OBJECT_0) return false;
+            const bool failed = !take_waiting_read();
+            if (!ahead_.empty()) return true;
+            // Ended empty by its own limit: start another while time is left. An error: the driver
+            // refuses reads, so no use starting another at once.
+            if (failed || remaining_ms(deadline) == 0) break;
+        }
+        // No waiting read: look at the queue in short steps instead.
         while (queued_locked() == 0 && remaining_ms(deadline) > 0) std::this_thread::sleep_for(queue_poll_step);
         return queued_locked() > 0;
     }
 
 private:
-    // Waits for EV_RXCHAR until the deadline; false when the driver cannot wait for events.
-    bool wait_comm_event(std::chrono::steady_clock::time_point deadline) {
+    // Starts the read that waits for the next byte. False when the driver refuses it. A read that
+    // ends at once leaves its byte in `ahead_` and nothing pending.
+    bool start_waiting_read() {
         auto pending = std::make_unique<Pending>();
         OVERLAPPED& ov = pending->ov;
         ov.hEvent = wait_event_.get();
         ResetEvent(ov.hEvent);
-        if (WaitCommEvent(handle_, &pending->mask, &ov)) return true;
+        DWORD got = 0;
+        if (ReadFile(handle_, pending->data.data(), static_cast<DWORD>(pending->data.size()), &got, &ov)) {
+            ahead_.insert(ahead_.end(), pending->data.begin(), pending->data.begin() + got);
+            return true;
+        }
         if (GetLastError() != ERROR_IO_PENDING) return false;
-        // A byte that arrived between the queue check and the start of the wait raises no new event.
-        if (queued_locked() == 0 && WaitForSingleObject(ov.hEvent, remaining_ms(deadline)) == WAIT_OBJECT_0) return true;
-        // Setting the mask again ends a wait still pending; a removed device's driver may not take
-        // it, so the wait is also cancelled, and given up if even that never ends.
-        SetCommMask(handle_, EV_RXCHAR);
-        DWORD ignored = 0;
-        cancel(pending, ignored);
+        waiting_ = std::move(pending);
         return true;
+    }
+
+    // Takes the bytes of a waiting read that has ended. False when it ended in an error.
+    bool take_waiting_read() {
+        if (!waiting_ || WaitForSingleObject(waiting_->ov.hEvent, 0) != WAIT_OBJECT_0) return true;
+        DWORD got = 0;
+        const bool ok = GetOverlappedResult(handle_, &waiting_->ov, &got, FALSE) != FALSE;
+        ahead_.insert(ahead_.end(), waiting_->data.begin(), waiting_->data.begin() + got);
+        waiting_.reset();
+        return ok;
+    }
+
+    // Ends a waiting read (cancelled where still pending) and drops what it took.
+    void end_waiting_read() {
+        if (!waiting_) return;
+        DWORD ignored = 0;
+        if (cancel(waiting_, ignored)) waiting_.reset();
+    }
+
+    // Reads what the driver has queued, never waiting.
+    std::size_t read_queued(std::span<std::uint8_t> buffer) {
+        const std::size_t available = driver_queued();
+        if (available == 0 || abandoned_) return 0;
+        // The driver reads into this buffer until the operation is over: a read that does not end
+        // is cancelled, and one the driver never gives back leaves the port unusable.
+        auto pending = std::make_unique<Pending>();
+        OVERLAPPED& ov = pending->ov;
+        ov.hEvent = read_event_.get();
+        ResetEvent(ov.hEvent);
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min(available, buffer.size()));
+        if (!ReadFile(handle_, buffer.data(), want, &got, &ov)) {
+            if (GetLastError() != ERROR_IO_PENDING) return 0;
+            if (WaitForSingleObject(ov.hEvent, cancel_limit_ms) != WAIT_OBJECT_0) {
+                if (!cancel(pending, got)) return 0;
+                return got;
+            }
+            if (!GetOverlappedResult(handle_, &ov, &got, FALSE)) return 0;
+        }
+        return got;
     }
 
     // Ends a pending operation and waits, for a while, until the driver is done with its block.
@@ -248,15 +309,26 @@ private:
 
     void close_locked() {
         if (handle_ == INVALID_HANDLE_VALUE) return;
+        end_waiting_read();
+        ahead_.clear();
         CancelIo(handle_);
         CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
         device_.clear();
         abandoned_ = false;
+        if (fine_timer_) timeEndPeriod(1);
+        fine_timer_ = false;
     }
 
+    // Bytes the caller can read: those a waiting read took, then the driver's queue (empty while a
+    // waiting read is pending).
     std::size_t queued_locked() {
         if (handle_ == INVALID_HANDLE_VALUE) return 0;
+        take_waiting_read();
+        return ahead_.size() + (waiting_ ? 0 : driver_queued());
+    }
+
+    std::size_t driver_queued() {
         DWORD errors = 0;
         COMSTAT status{};
         if (!ClearCommError(handle_, &errors, &status)) return 0;
@@ -286,8 +358,10 @@ private:
     mutable std::mutex mutex_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::string device_;
-    bool comm_events_ = false;
     bool abandoned_ = false;  // an operation the driver never completed: the device was removed
+    bool fine_timer_ = false;  // the system's timer step was set to 1 ms for this port
+    std::unique_ptr<Pending> waiting_;  // the read waiting for the next byte, while pending
+    std::vector<std::uint8_t> ahead_;   // bytes a waiting read took that the caller has not read
     Event write_event_;
     Event read_event_;
     Event wait_event_;

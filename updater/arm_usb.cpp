@@ -554,10 +554,13 @@ bool Tarm_SER::read_answer() {
             continue;
         }
         if (now >= deadline) break;
-        if (!got.empty()) {
-            // The answer is on its way: sleep while the rest of it is still on the line, instead of
-            // waking for every few bytes the port delivers.
-            const auto rest = Line_Byte_Time * static_cast<long>(Data_Answer_Min - got.size());
+        const auto missing = static_cast<long>(Data_Answer_Min - got.size());
+        if (!got.empty() && missing > Answer_Tail) {
+            // The answer is on its way: sleep while most of it is still on the line, instead of waking
+            // for every few bytes the port delivers. Its last bytes are awaited on the port, which
+            // wakes as they come: a timed sleep ends a timer step late (a millisecond and more on
+            // Windows), and that would be paid on every block.
+            const auto rest = Line_Byte_Time * (missing - Answer_Tail);
             const auto nap = std::min(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now), rest);
             std::unique_lock lock(wake_mutex_);
             wake_.wait_for(lock, nap, [this] { return stop_.load(std::memory_order_acquire); });

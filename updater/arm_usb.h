@@ -51,6 +51,8 @@ constexpr std::size_t Data_Answer_Min = 258;         // 256 data digits and two 
 constexpr std::size_t Data_Answer_Max = 321;         // the receive buffer of a data answer
 // One byte on the line: 10 bits at 115200 bit/s.
 constexpr std::chrono::nanoseconds Line_Byte_Time{86806};
+// The last bytes of a data answer (about 3 ms on the line) are awaited on the port, not slept through.
+constexpr long Answer_Tail = 32;
 // Frames in a row the port refuses before the link takes it for gone (a USB device unplugged): the
 // operation then ends instead of resending for ever.
 constexpr int Write_Failures_Port_Lost = 3;

@@ -1,6 +1,9 @@
 #include "stop_requests.h"
 
+#include <QApplication>
 #include <QTimer>
+#include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 
@@ -40,11 +43,28 @@ Stop_Requests::~Stop_Requests() {
     std::signal(SIGINT, previous_int == SIG_ERR ? SIG_DFL : previous_int);
 }
 
+namespace {
+
+bool window_shown() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); });
+}
+
+}  // namespace
+
 void Stop_Requests::poll() {
-    if (stopped_ || !signalled.load()) return;
+    if (!signalled.load() || stop_queued_ || (stopped_ && !window_shown())) return;
     stopped_ = true;
-    timer_->stop();
-    if (on_stop_) on_stop_();
+    // Queued rather than called here: Qt does not fire a timer again while its own call runs, and the
+    // closing may wait in a box that a later poll has to close.
+    stop_queued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            stop_queued_ = false;
+            if (on_stop_) on_stop_();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace fw::updater

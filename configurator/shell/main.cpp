@@ -5,11 +5,25 @@
 
 #include "UFramewrightFirmWare.h"
 #include "qt_message_boxes.h"
+#include "stop_requests.h"
 #include "ui_common.h"
+
+namespace {
+
+// SIGTERM or SIGINT: as when the user closes the window, the settings are written. A box still open
+// is closed with it (as by its OK or No); one shown at start-up lets the start-up end, and the main
+// window is then closed in turn.
+void end_as_closed() {
+    QApplication::closeAllWindows();
+    QApplication::quit();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     fw::Apply_Application_Style(app);
+    fw::updater::Stop_Requests stop_requests(end_as_closed);
 
     fw::Comon comon;
     fw::Language_Table lang;

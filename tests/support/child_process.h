@@ -2,6 +2,7 @@
 // Programs of the build run as child processes of a test, on POSIX systems: started with a few
 // changes to the environment, sent signals by their id, waited for with a limit; and the running
 // children of this process that run a given program file.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,9 +28,10 @@ struct Child_End {
 
 class Child {
 public:
-    // `environment` holds "NAME=VALUE" entries that replace or add to this process's environment.
+    // `environment` holds "NAME=VALUE" entries that replace or add to this process's environment;
+    // with an `output` file, the child's standard output and error go there.
     Child(const std::string& program, const std::vector<std::string>& arguments,
-          const std::vector<std::string>& environment = {}) {
+          const std::vector<std::string>& environment = {}, const std::string& output = {}) {
         std::vector<std::string> args = {program};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<std::string> env = environment;
@@ -45,7 +47,14 @@ public:
         for (std::string& e : env) envp.push_back(e.data());
         argv.push_back(nullptr);
         envp.push_back(nullptr);
-        if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (!output.empty()) {
+            ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        ::posix_spawn_file_actions_destroy(&actions);
     }
     ~Child() {
         if (pid_ > 0) wait(std::chrono::milliseconds(0));
