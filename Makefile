@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # Seconds per fuzz target in `make test`: a brief pass that keeps the CI bounded (`make fuzz` runs longer).
 TEST_FUZZ_SECONDS ?= 10
 
-.PHONY: all setup configure test test-windows fuzz run bench screenshots clean
+.PHONY: all setup configure test test-windows test-windows-gui windows-package fuzz run bench screenshots clean
 
 all: configure
 	cmake --build --preset default -j $(JOBS)
@@ -23,6 +23,15 @@ test: setup
 # The Windows build (mingw-w64) and its tests under Wine, with one whole update through a Wine COM port.
 test-windows: setup
 	JOBS=$(JOBS) bash scripts/test-windows.sh
+
+# The two window programs for Windows too (Qt for mingw-w64 built once into ~/.cache/framewright, an
+# hour or more the first time), all their tests under Wine, real starts of both, and the installer.
+test-windows-gui: setup
+	JOBS=$(JOBS) bash scripts/test-windows-gui.sh
+
+# The Windows installer (NSIS), in build-windows/package/.
+windows-package: setup
+	JOBS=$(JOBS) bash scripts/windows-package.sh
 
 # The fuzz targets (clang, libFuzzer), each run FUZZ_SECONDS (default 60) from its seed corpus.
 fuzz:

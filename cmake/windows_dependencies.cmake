@@ -32,3 +32,7 @@ if(FW_WITH_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory("${FW_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/_deps/googletest" EXCLUDE_FROM_ALL SYSTEM)
 endif()
+
+if(FW_WITH_QT)
+  include(${CMAKE_CURRENT_LIST_DIR}/qt_windows.cmake)
+endif()

@@ -8,7 +8,23 @@
 # prefix reserves COM1 to COM255 empty in HKLM\Software\Wine\Ports before any program runs, and any
 # COM link to a real device that Wine still makes (it puts one on COM256) is removed before the
 # program starts. Tests map a port with `wine-run.sh --map COMn PATH` (then restart the server).
+#
+# `wine-run.sh --dll-path DIR[:DIR...] PROGRAM.exe ...` also lets the program load DLLs from those
+# folders (the window tests load Qt from where it was built, not from a deployed copy).
+# `--font-dir DIR` gives Qt's offscreen platform its fonts: on Windows it reads them from one folder
+# (QT_QPA_FONTDIR) and, finding none, measures every letter as a box as wide as the font is high.
+# Wine keeps the QT_ variables of Linux programs from Windows ones; WINEQT_... reaches them as QT_...
 set -euo pipefail
+
+dll_path=""
+font_dir=""
+while true; do
+  case "${1:-}" in
+    --dll-path) dll_path=$2; shift 2 ;;
+    --font-dir) font_dir=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || wine=/usr/lib/wine/wine64
@@ -72,7 +88,17 @@ else
   export WINEPREFIX=${FW_WINEPREFIX:-$(prefix_for "$1")}
 fi
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No .NET or Gecko installers, and no menu entries or file types of the prefix's programs (shortcuts
+# an installer makes) in the desktop of the user running the tests.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
+if [ -n "$dll_path" ]; then
+  IFS=: read -ra dll_dirs <<<"$dll_path"
+  for dir in "${dll_dirs[@]}"; do WINEPATH="${WINEPATH:+$WINEPATH;}Z:${dir//\//\\}"; done
+  export WINEPATH
+fi
+if [ -n "$font_dir" ]; then
+  export WINEQT_QPA_FONTDIR=${WINEQT_QPA_FONTDIR:-Z:${font_dir//\//\\}}
+fi
 
 mkdir -p "$(dirname "$WINEPREFIX")"
 exec 9>"$WINEPREFIX.lock"

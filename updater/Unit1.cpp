@@ -5,6 +5,9 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPalette>
+#include <string>
+
+#include "debug_output.h"
 
 namespace fw::updater {
 namespace {
@@ -26,7 +29,10 @@ QLabel* bold_label(const QString& text, QWidget* parent, int x, int y, int w) {
     return label;
 }
 
-void set_look(QLabel* label, const Status_Look& look) {
+void set_look(QLabel* label, const char* stage, const Status_Look& look) {
+    // Each change also goes to the debug output (DebugView on Windows, the terminal elsewhere) as
+    // the console tool prints it, so an update can be followed without reading the window.
+    if (label->text() != QString::fromUtf8(look.text)) platform::Debug_Output(std::string(stage) + ": " + look.text);
     label->setText(QString::fromUtf8(look.text));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(look.colour.r, look.colour.g, look.colour.b));
@@ -136,9 +142,9 @@ void TFUpdate::FormCreate(const QStringList& arguments) {
 }
 
 void TFUpdate::Show_Status(int init, int firmware, int project) {
-    set_look(LInit, init_status(init));
-    set_look(LFirm, firm_status(firmware));
-    set_look(LProj, proj_status(project));
+    set_look(LInit, "INIT", init_status(init));
+    set_look(LFirm, "FIRMWARE", firm_status(firmware));
+    set_look(LProj, "PROJECT", proj_status(project));
 }
 
 void TFUpdate::T_Avvio_AutoTimer() {

@@ -267,7 +267,7 @@ void TFFramewrightFirmWare::Set_Lang() {
     Btn_Def_Rec_NMEA->setText(to_qt(t[23]));
     Btn_Def_Tra_NMEA->setText(to_qt(t[24]));
     Btn_CreateBin2->setText(to_qt(t[28]));
-    L_Velmora->setText(QString("<a href=\"home\">%1</a>").arg(to_qt(ctx_.comon.Web_Server).toHtmlEscaped()));
+    L_Velmora->setText(Link_Html("home", to_qt(ctx_.comon.Web_Server)));
     Show_Configuration_State();
     if (newer_version_) Show_Update_Notice();
 }
@@ -389,9 +389,7 @@ void TFFramewrightFirmWare::Timer_UpdateTimer() {
 }
 
 void TFFramewrightFirmWare::Show_Update_Notice() {
-    LL_Update->setText(QString("<a href=\"%1\">%2</a>")
-                           .arg(to_qt(Download_Page_URL(ctx_.comon.Web_Server)).toHtmlEscaped(),
-                                to_qt(ctx_.lang[19]).toHtmlEscaped()));
+    LL_Update->setText(Link_Html(to_qt(Download_Page_URL(ctx_.comon.Web_Server)), to_qt(ctx_.lang[19])));
     LL_Update->show();
 }
 

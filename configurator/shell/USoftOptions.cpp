@@ -278,8 +278,8 @@ void TFSoftOptions::Show_Check_Result() {
             return;
         case Check_State::newer:
             LL_Check_Update->setTextFormat(Qt::RichText);
-            LL_Check_Update->setText("<a href=\"" + to_qt(Download_Page_URL(ctx_.comon.Web_Server)).toHtmlEscaped() +
-                                     "\">" + text(Text_New_Version).toHtmlEscaped() + "</a>");
+            LL_Check_Update->setText(
+                Link_Html(to_qt(Download_Page_URL(ctx_.comon.Web_Server)), text(Text_New_Version)));
             break;
         case Check_State::up_to_date:
             LL_Check_Update->setTextFormat(Qt::PlainText);

@@ -38,6 +38,13 @@ inline void Apply_Application_Style(QApplication& app) {
     app.setFont(font);
 }
 
+// A link in a label that the keyboard reaches (the label takes Qt::LinksAccessibleByKeyboard). An
+// unseen zero-width space stands before it: going back from a link that starts its label, Qt 6.4
+// finds the same link again, so Shift+Tab never left the label.
+inline QString Link_Html(const QString& href, const QString& text) {
+    return QStringLiteral("&#8203;<a href=\"%1\">%2</a>").arg(href.toHtmlEscaped(), text.toHtmlEscaped());
+}
+
 struct Title_Panel {
     QFrame* panel = nullptr;
     QLabel* L_SW_Code = nullptr;

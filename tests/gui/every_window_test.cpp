@@ -218,6 +218,32 @@ TEST_F(Every_Window, TabReachesEveryButtonInTheOrderTheControlsStand) {
     });
 }
 
+// Shift+Tab leaves every web address and notice link as Tab does, however many links a window has:
+// a label whose link came first in its text kept the focus for good going backwards.
+TEST_F(Every_Window, ShiftTabLeavesEveryLink) {
+    open_configuration("Harbour_Gateway");
+    w->Check_Version = [] { return true; };
+    w->Timer_UpdateTimer();
+    w->Timer_Update->stop();
+    int links = 0;
+    for_each_window([&](QWidget* window) {
+        for (QLabel* l : window->findChildren<QLabel*>()) {
+            if (l->window() != window || !l->isVisibleTo(window) ||
+                !(l->textInteractionFlags() & Qt::LinksAccessibleByKeyboard)) {
+                continue;
+            }
+            ++links;
+            Activate(window);
+            l->setFocus(Qt::BacktabFocusReason);
+            ASSERT_EQ(Focused(), l) << Describe(l);
+            // One press may stop on the link itself; the next goes on.
+            for (int i = 0; i < 3 && Focused() == l; ++i) Press(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_NE(Focused(), l) << Describe(l) << " keeps the focus against Shift+Tab";
+        }
+    });
+    EXPECT_GE(links, 2);  // the web address and the update notice of the main window
+}
+
 // Every file below the folder with its contents, to see that nothing was written.
 std::map<std::string, std::string> files_below(const std::string& folder) {
     std::map<std::string, std::string> out;

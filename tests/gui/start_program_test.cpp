@@ -40,20 +40,23 @@ public:
     }
 };
 
+// A small program that writes the arguments it gets to a file, or sleeps (tests/platform/test_child.cpp).
+const std::string child = FW_TEST_CHILD;
+
 TEST_F(Start_Program, ArgumentsReachTheProgramAsAListAndItsEndEndsTheWait) {
     const std::string out = app_path("args.txt");
     // Blanks, quotes and shell characters stay inside their argument: no shell splits them.
-    const auto outcome = w->Start_Program("/bin/sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out, "COM 3", "\"quoted\"", "$HOME;x"});
+    const auto outcome = w->Start_Program(child, {"args", out, "COM 3", "\"quoted\"", "$HOME;x", "a\\b \\"});
     EXPECT_TRUE(outcome.started);
     EXPECT_TRUE(outcome.finished);
-    EXPECT_EQ(read_file("args.txt"), "COM 3|\"quoted\"|$HOME;x|");
+    EXPECT_EQ(read_file("args.txt"), std::string("COM 3\0\"quoted\"\0$HOME;x\0a\\b \\\0", 29));
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(Start_Program, ProgramPastTheLimitIsLeftRunningAndTheCallerGoesOn) {
     w->Start_Program_Wait_Limit = 200ms;
     const auto begin = std::chrono::steady_clock::now();
-    const auto outcome = w->Start_Program("/bin/sh", {"-c", "sleep 3"});
+    const auto outcome = w->Start_Program(child, {"sleep", "3000"});
     const auto waited = std::chrono::steady_clock::now() - begin;
     EXPECT_TRUE(outcome.started);
     EXPECT_FALSE(outcome.finished);
@@ -82,7 +85,7 @@ TEST_F(Start_Program, WindowsRepaintButRefuseInputWhileWaiting) {
         QTest::mouseClick(w->Btn_Prm_Gen, Qt::LeftButton);
         QTest::keyClick(w->Btn_Prm_Gen, Qt::Key_Space);
     });
-    const auto outcome = w->Start_Program("/bin/sh", {"-c", "sleep 1"});
+    const auto outcome = w->Start_Program(child, {"sleep", "1000"});
     w->removeEventFilter(&counter);
 
     ASSERT_TRUE(outcome.finished);

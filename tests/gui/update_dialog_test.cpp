@@ -27,6 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The updater's file as the system names programs.
+#ifdef _WIN32
+constexpr const char* Updater_File = "USB_38104_Update.exe";
+#else
+constexpr const char* Updater_File = "USB_38104_Update";
+#endif
+
 struct Updater_Run {
     std::string program;
     std::vector<std::string> arguments;
@@ -157,7 +164,7 @@ TEST_F(Update_Dialog, CommandLineForEveryOptionWithAndWithoutReadBack) {
             runs.clear();
             d.Btn_Update->click();
             ASSERT_EQ(runs.size(), 1u) << what;
-            EXPECT_EQ(runs[0].program, join_path(dir_app(), "USB_38104_Update")) << what;
+            EXPECT_EQ(runs[0].program, join_path(dir_app(), Updater_File)) << what;
             const std::vector<std::string>& a = runs[0].arguments;
             ASSERT_EQ(a.size(), 7u) << what;
             EXPECT_EQ(a[0], ports[static_cast<std::size_t>(c.port)].device) << what;
@@ -222,7 +229,7 @@ TEST_F(Update_Dialog, PortListIsReadAtEveryOpeningAndByItsButton) {
         d.Btn_Update->click();
     });
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].arguments[0], "/dev/ttyUSB7");
+    EXPECT_EQ(runs[0].arguments[0], platform::Named_Port("/dev/ttyUSB7").device);
     ports.push_back(platform::Named_Port("/dev/ttyUSB8"));
     with_dialog([&](TFBoot& d) { EXPECT_EQ(d.CB_COM_Port->count(), 2); });
     EXPECT_EQ(listings, 3);
@@ -345,7 +352,7 @@ TEST_F(Update_Dialog, WorksByKeyboardAndNamesEveryControl) {
 }
 
 TEST_F(Update_Dialog, PortsNamedInTheEnvironmentComeFirst) {
-    const std::string named = app_path("simulated-device") + ":" + app_path("other device");
+    const std::string named = app_path("simulated-device") + platform::Path_List_Separator + app_path("other device");
     qputenv(platform::Ports_Variable, QByteArray::fromStdString(named));
     w->FBoot->Find_COM_Ports = [] { return platform::Find_COM_Ports(); };
     with_dialog([&](TFBoot& d) {
@@ -357,7 +364,7 @@ TEST_F(Update_Dialog, PortsNamedInTheEnvironmentComeFirst) {
     });
     qunsetenv(platform::Ports_Variable);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].arguments[0], app_path("simulated-device"));
+    EXPECT_EQ(runs[0].arguments[0], platform::Named_Port(app_path("simulated-device")).device);
 }
 
 TEST_F(Update_Dialog, ShippedTextsFitWhateverTheOutcomeLineSays) {

@@ -2,6 +2,17 @@
 // the windows, the bank image built, the simulated device's port chosen in the update dialog, and
 // the real serial updater run against it. The device must then hold exactly the firmware image and
 // the bank image, with the right checksum record, and have been restarted.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+TEST(Update_End_To_End, WindowsToDeviceWithReadBack) {
+    GTEST_SKIP() << "the simulated device lives on a pseudo-terminal, which Windows does not have; this case runs on "
+                    "Linux, and make test-windows-gui runs the same update through Wine's COM1";
+}
+
+#else
+
 #include <QComboBox>
 #include <QCheckBox>
 #include <QLabel>
@@ -204,3 +215,5 @@ TEST_F(Update_End_To_End, WindowsToDeviceWithReadBack) {
 
 }  // namespace
 }  // namespace fw::test
+
+#endif

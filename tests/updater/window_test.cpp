@@ -64,6 +64,7 @@ protected:
         std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(size));
         return QString::fromStdString(path);
     }
+#ifndef _WIN32
     std::unique_ptr<fw::sim::Simulated_Device> device(unsigned baud) {
         fw::sim::Options options;
         options.baud = baud;
@@ -71,6 +72,7 @@ protected:
         EXPECT_TRUE(started) << started.message();
         return started ? std::move(started.value()) : nullptr;
     }
+#endif
 
     std::filesystem::path folder;
     Sequence_Settings settings;
@@ -140,6 +142,15 @@ TEST_F(WindowTest, StatusTextsColoursAndVersion) {
     }
 }
 
+#ifdef _WIN32
+
+TEST_F(WindowTest, RunsAgainstTheSimulatedDevice) {
+    GTEST_SKIP() << "the simulated device lives on a pseudo-terminal, which Windows does not have; these cases run on "
+                    "Linux, and make test-windows-gui runs the Windows updater against it through COM1";
+}
+
+#else
+
 TEST_F(WindowTest, RunAgainstTheSimulator) {
     auto sim = device(0);
     ASSERT_TRUE(sim);
@@ -197,6 +208,8 @@ TEST_F(WindowTest, ClosingDuringATransferStopsIt) {
     auto port = fw::platform::make_serial_port();
     EXPECT_TRUE(port->open(sim->port_path())) << "the port is still held";
 }
+
+#endif
 
 }  // namespace
 }  // namespace fw::updater
