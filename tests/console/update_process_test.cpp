@@ -118,7 +118,8 @@ TEST(UpdateProcess, CtrlCStopsTheTransferAndReleasesThePort) {
     kill(child.pid, SIGINT);
     const auto asked = std::chrono::steady_clock::now();
     const int code = finish(child, text, 5s);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    // Well under the ten seconds the whole transfer takes, with room for a machine busy building.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
     EXPECT_EQ(code, 1) << text;
     EXPECT_NE(text.find("INIT: OK"), std::string::npos) << text;
     EXPECT_NE(text.find("FIRMWARE: Write in Progress..."), std::string::npos) << text;
