@@ -10,6 +10,8 @@
 
 #include "USaveBincc.h"
 #include "bench_documents.h"
+#include "median_reporter.h"
+#include "run_benchmarks.h"
 
 namespace {
 
@@ -72,38 +74,22 @@ void BM_Build_Against_Parse(benchmark::State& state) {
 BENCHMARK(BM_Build_Against_Parse)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 // The console report as usual, then the figure of the goal.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public fw::bench::Median_Reporter {
 public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_name.function_name == "BM_Build_Against_Parse" &&
-                (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1))) {
-                figure_ = run.counters;
-            }
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (figure_.empty()) return;
+        benchmark::UserCounters figure = median_of("BM_Build_Against_Parse");
+        if (figure.empty()) return;
         std::printf("taken turn about (median of %d runs): bank build %.3f ms, pugixml parse of the same documents "
                     "%.3f ms\n",
-                    Repetitions, figure_["build_ms"].value, figure_["parse_ms"].value);
-        std::printf("build / parse = %.2f (goal: 2 or less)\n", figure_["ratio"].value);
+                    Repetitions, figure["build_ms"].value, figure["parse_ms"].value);
+        std::printf("build / parse = %.2f (goal: 2 or less)\n", figure["ratio"].value);
     }
-
-private:
-    benchmark::UserCounters figure_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fw::bench::Run_Benchmarks(argc, argv, reporter);
 }

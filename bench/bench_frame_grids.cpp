@@ -23,8 +23,8 @@
 #include "document.h"
 #include "full_frame_tables.h"
 #include "median_reporter.h"
+#include "run_window_benchmarks.h"
 #include "message_boxes.h"
-#include "ui_common.h"
 
 namespace {
 
@@ -193,13 +193,6 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    fw::Apply_Application_Style(app);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fw::bench::Run_Window_Benchmarks(argc, argv, reporter);
 }

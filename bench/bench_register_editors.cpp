@@ -7,12 +7,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,7 +19,8 @@
 #include "UDefineRecNMEA2000.h"
 #include "UDefineTransNMEA2000.h"
 #include "bench_documents.h"
-#include "ui_common.h"
+#include "median_reporter.h"
+#include "run_window_benchmarks.h"
 
 namespace {
 
@@ -125,45 +124,26 @@ BENCHMARK_CAPTURE(BM_Create_With_4095_Registers, transmit, fw::Map_Direction::tr
     ->ReportAggregatesOnly(true);
 
 // The console report as usual, then the figures of the goal.
-class FigureReporter : public benchmark::ConsoleReporter {
+class FigureReporter : public fw::bench::Median_Reporter {
 public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!median && !(run.run_type == Run::RT_Iteration && run.repetitions <= 1)) continue;
-            const std::string& name = run.run_name.function_name;  // with the direction
-            if (name.rfind("BM_Open_Against_Parse", 0) == 0) opens_[name] = run.counters;
-            if (name.rfind("BM_Create_With_4095_Registers", 0) == 0) creates_[name] = run.GetAdjustedRealTime();
-        }
-    }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (auto& [name, c] : opens_) {
+        for (auto& [name, run] : medians_starting("BM_Open_Against_Parse")) {
+            benchmark::UserCounters& c = run.counters;
             std::printf("%s (median of %d runs): opening %.3f ms, pugixml parse of its two documents %.3f ms, "
                         "open / parse = %.2f (goal: 3 or less)\n",
                         name.c_str(), Repetitions, c["open_ms"].value, c["parse_ms"].value, c["ratio"].value);
         }
-        for (const auto& [name, us] : creates_) {
-            std::printf("%s (median of %d runs): Create %.1f us\n", name.c_str(), Repetitions, us);
+        for (const auto& [name, run] : medians_starting("BM_Create_With_4095_Registers")) {
+            std::printf("%s (median of %d runs): Create %.1f us\n", name.c_str(), Repetitions,
+                        run.GetAdjustedRealTime());
         }
     }
-
-private:
-    std::map<std::string, benchmark::UserCounters> opens_;
-    std::map<std::string, double> creates_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    fw::Apply_Application_Style(app);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     FigureReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return fw::bench::Run_Window_Benchmarks(argc, argv, reporter);
 }

@@ -110,10 +110,9 @@ Qt::ItemFlags Frame_Grid_Model::flags(const QModelIndex& index) const {
     return Qt::NoItemFlags;
 }
 
-void Frame_Grid_Model::Reset() {
-    beginResetModel();
-    endResetModel();
-    emit Edited();
+void Frame_Grid_Model::Refilled() {
+    Cells_Changed({1, rowCount(), 0, columnCount() - 1});
+    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
 }
 
 void Frame_Grid_Model::Cells_Changed(const Cell_Block& block) {
@@ -194,6 +193,11 @@ void Frame_Grid_View::Go_Home() {
             break;
         }
     }
+}
+
+void Frame_Grid_View::Drop_Editor() {
+    if (state() != EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void Frame_Grid_View::Move_Down() {

@@ -27,8 +27,10 @@ public:
     Grid& grid() const { return grid_; }
     const Grid_Shape& shape() const { return shape_; }
 
-    // The grid was replaced or rebuilt whole.
-    void Reset();
+    // Every cell below the headers was written anew (the grid keeps its size). Told as a change of
+    // the cells rather than a reset: a reset makes the view and its headers lay out every section
+    // again, which costs about as much as reading the document.
+    void Refilled();
     // Cells of the block (grid numbering) changed outside setData, or the headers (row 0) did.
     void Cells_Changed(const Cell_Block& block);
     void Headers_Changed();
@@ -57,6 +59,8 @@ public:
     void Clear_Selected_Text();
     // Makes the first editable cell of the top row current.
     void Go_Home();
+    // Closes an open cell editor without taking its text, as a reset of the model would.
+    void Drop_Editor();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

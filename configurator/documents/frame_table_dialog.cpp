@@ -125,19 +125,25 @@ void Frame_Table_Dialog::Update_Counters() {
     L_Bytes->setAccessibleName(L_Bytes->text());
 }
 
+// FormShow runs just before the window and its grid become visible: a hidden view takes the new
+// cells and its cursor without working out which of its parts to repaint, which it would do for
+// every change made while it shows.
+void Frame_Table_Dialog::setVisible(bool visible) {
+    if (visible && !isVisible()) FormShow();
+    QDialog::setVisible(visible);
+}
+
 void Frame_Table_Dialog::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) FormShow();
     QDialog::showEvent(event);
     if (y() < 0) move(x(), 0);
 }
 
 void Frame_Table_Dialog::FormShow() {
-    Table_Grid_Read read = kind_.read(ctx_.comon.*kind_.table_file);
-    read.grid[0] = std::move(Cells[0]);  // the headers Set_Lang put there
-    Cells = std::move(read.grid);
+    sga->Drop_Editor();
+    const Table_Grid_Read read = kind_.read(ctx_.comon.*kind_.table_file, Cells);
     Rows_In_File = read.rows_in_file;
     Origins = Row_Origins(Rows_In_File);
-    model_->Reset();  // and the counters with it
+    model_->Refilled();  // and the counters with it
     sga->Go_Home();
     sga->setFocus();
     // The grid shows what was read before a fault; OK would write just that.

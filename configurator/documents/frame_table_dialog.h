@@ -63,7 +63,7 @@ struct Frame_Table_Kind {
     // Column widths in pixels per grid column (the last one takes the rest of the width).
     std::vector<int> widths;
     // The core's operations on this table.
-    Table_Grid_Read (*read)(const std::string& path);
+    Table_Grid_Read (*read)(const std::string& path, Grid& grid);
     Result (*write)(const std::string& path, const Grid& grid);
     std::optional<Table_Error> (*check)(const Grid& grid);
     long (*bytes)(const Grid& grid);
@@ -92,6 +92,7 @@ public:
     void Btn_InsRowClick();
     // Runs the table's checks; shows the first failure and answers false, or answers true.
     bool Controllo_dati();
+    void setVisible(bool visible) override;
 
     const Frame_Table_Kind& Kind() const { return kind_; }
     Frame_Grid_Model* Model() const { return model_; }

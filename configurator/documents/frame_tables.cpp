@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <charconv>
 #include <iterator>
 #include <cstddef>
 #include <utility>
@@ -33,6 +33,15 @@ const std::string& cell(const Grid_Row& cells, int column) {
     return c < cells.size() ? cells[c] : empty;
 }
 
+// The two names are equal. Written out rather than strcmp: a full table matches some three
+// thousand names at every showing, and the call costs more than the few characters compared.
+constexpr bool same_name(const char* a, const char* b) {
+    for (; *a != '\0'; ++a, ++b) {
+        if (*a != *b) return false;
+    }
+    return *b == '\0';
+}
+
 // The texts of one row in the order of Table::Attributes.
 template <class Table>
 using Texts_Of = std::array<const char*, std::size(Table::Attributes)>;
@@ -51,10 +60,14 @@ Result read_dialog_rows(const std::string& path, Take&& take) {
         ++number;
         Texts_Of<Table> texts{};
         std::size_t next = 0;
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        // A parsed attribute always has a name, and past the last one name() gives "": testing that
+        // spares a call into the library per attribute.
+        for (pugi::xml_attribute a = n.first_attribute();; a = a.next_attribute()) {
+            const char* name = a.name();
+            if (*name == '\0') break;
             for (std::size_t k = 0; k < count; ++k) {
                 const std::size_t i = (next + k) % count;
-                if (std::strcmp(Table::Attributes[i].name, a.name()) != 0) continue;
+                if (!same_name(Table::Attributes[i].name, name)) continue;
                 if (texts[i] == nullptr) texts[i] = a.value();  // the first of a repeated name, as a lookup finds it
                 next = i + 1;
                 break;
@@ -149,28 +162,43 @@ std::vector<typename Table::Row> Table_Rows_Of(const Grid& grid) {
     return rows;
 }
 
-// Straight into the grid, without rows in between: the dialog reads a full table at every showing.
 template <class Table>
-Table_Grid_Read Read_Table_Grid(const std::string& path) {
-    Table_Grid_Read read;
-    read.grid = Table_Grid<Table>({});
+Table_Grid_Read Read_Table_Grid(const std::string& path, Grid& grid) {
+    constexpr auto columns = static_cast<std::size_t>(Table::Columns);
+    grid.resize(static_cast<std::size_t>(Grid_Rows));
+    for (Grid_Row& cells : grid) cells.resize(columns);
     constexpr int pgn_column = rule_of(Table::Attributes, attr::PGN).column;
+    Table_Grid_Read read;
     read.status = read_dialog_rows<Table>(path, [&](const Texts_Of<Table>& texts) {
         ++read.rows_in_file;
         if (read.rows_in_file > Table_Rows) return;
-        Grid_Row& cells = read.grid[static_cast<std::size_t>(read.rows_in_file)];
+        Grid_Row& cells = grid[static_cast<std::size_t>(read.rows_in_file)];
         const char* data_page = "";
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const auto& rule = Table::Attributes[i];
             if (rule.field) {
-                cells[static_cast<std::size_t>(rule.column)] = texts[i];
+                cells[static_cast<std::size_t>(rule.column)].assign(texts[i]);
             } else {
                 data_page = texts[i];
             }
         }
+        cells[static_cast<std::size_t>(Table::Data_Page_Column)].clear();
         std::string& pgn = cells[static_cast<std::size_t>(pgn_column)];
         pgn = check_PGN(data_page, pgn);
     });
+    const int filled = std::min(read.rows_in_file, Table_Rows);
+    for (int r = filled + 1; r < Grid_Rows; ++r) {
+        for (std::string& cell : grid[static_cast<std::size_t>(r)]) cell.clear();
+    }
+    // The row numbers, written where a cell does not hold its own already (it does after a showing).
+    for (int r = 1; r < Grid_Rows; ++r) {
+        char digits[8];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), r).ptr;
+        std::string& number = grid[static_cast<std::size_t>(r)][0];
+        if (number != std::string_view(digits, static_cast<std::size_t>(end - digits))) {
+            number.assign(digits, static_cast<std::size_t>(end - digits));
+        }
+    }
     return read;
 }
 
@@ -204,7 +232,7 @@ Table_End Find_Table_End(const Grid& grid, int end_column) {
     template Table::Row From_Cells<Table>(const Grid_Row&);                                                \
     template Grid Table_Grid<Table>(const std::vector<Table::Row>&);                                       \
     template std::vector<Table::Row> Table_Rows_Of<Table>(const Grid&);                                    \
-    template Table_Grid_Read Read_Table_Grid<Table>(const std::string&);                                   \
+    template Table_Grid_Read Read_Table_Grid<Table>(const std::string&, Grid&);                            \
     template Result Write_Table_Grid<Table>(const std::string&, const Grid&);
 FW_FRAME_TABLE(Receive_Table)
 FW_FRAME_TABLE(Transmit_Table)

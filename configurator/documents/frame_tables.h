@@ -3,8 +3,7 @@
 // table dialogs read and write them, and the grid those dialogs hold them in.
 //
 // A dialog (one class parameterised by Receive_Table or Transmit_Table) works like this:
-//   FormShow:  auto read = Read_Frame_Table<Receive_Table>(path);
-//              grid = Table_Grid<Receive_Table>(read.rows);   // report read.status when it failed
+//   FormShow:  auto read = Read_Table_Grid<Receive_Table>(path, grid);  // report read.status when it failed
 //   OK:        if (auto e = Controllo_dati<Receive_Table>(grid)) show Compose(*e, text_of_index) and stay
 //              (frame_checks.h);
 //              Find_Table_End(grid, Receive_Table::End_Column) says whether filled rows would drop;
@@ -90,15 +89,18 @@ Grid Table_Grid(const std::vector<typename Table::Row>& rows);
 template <class Table>
 std::vector<typename Table::Row> Table_Rows_Of(const Grid& grid);
 
-// A document as a dialog's grid shows it: the grid of Table_Grid over the rows read, how many rows
-// the file holds (more than 250 do not fit), and the fault that stopped the reading.
+// A document read into a dialog's grid: how many rows the file holds (more than 250 do not fit),
+// and the fault that stopped the reading.
 struct Table_Grid_Read {
-    Grid grid;
     int rows_in_file = 0;
     Result status = Result::ok();
 };
+// Reads the document into `grid` in place, as Table_Grid over the rows read would make it: row 0
+// (the headers) is left alone, rows 1 to 250 get their row number, the rows read, and every cell of
+// the rows below them emptied. The dialogs read the whole table at every showing: writing into the
+// cells they already hold spares rebuilding some three thousand strings each time.
 template <class Table>
-Table_Grid_Read Read_Table_Grid(const std::string& path);
+Table_Grid_Read Read_Table_Grid(const std::string& path, Grid& grid);
 
 // Writes the table rows the grid holds (up to where the table ends) as the document.
 template <class Table>

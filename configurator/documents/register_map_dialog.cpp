@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTextOption>
 
@@ -331,16 +332,34 @@ void Register_Map_Dialog::LB_NMEA2000_FramesClick() {
 
 void Register_Map_Dialog::LB_Modbus_RegsClick() { Aggiorna_Green_Fields(); }
 
-void Register_Map_Dialog::Aggiorna_Lista_Frame() {
-    const QSignalBlocker block(LB_NMEA2000_Frames);
-    LB_NMEA2000_Frames->clear();
-    for (const std::string& line : editor.Frame_Lines()) LB_NMEA2000_Frames->addItem(to_qt(line));
+namespace {
+
+// The lines of a list box, with no line current or selected and the list scrolled to its top, as
+// after clearing and filling it. The items the list holds are given the new texts and only the
+// missing ones are made, in one insertion: making an item per line, each inserted on its own,
+// costs more than reading the lines from the documents.
+void Fill_List(QListWidget* list, const std::vector<std::string>& lines) {
+    const QSignalBlocker block(list);
+    const int wanted = static_cast<int>(lines.size());
+    while (list->count() > wanted) delete list->takeItem(list->count() - 1);
+    for (int i = 0; i < list->count(); ++i) {
+        const QString text = to_qt(lines[static_cast<std::size_t>(i)]);
+        if (list->item(i)->text() != text) list->item(i)->setText(text);
+    }
+    QStringList missing;
+    for (int i = list->count(); i < wanted; ++i) missing.append(to_qt(lines[static_cast<std::size_t>(i)]));
+    list->addItems(missing);
+    list->setCurrentRow(-1);
+    list->clearSelection();
+    list->scrollToTop();
 }
 
+}  // namespace
+
+void Register_Map_Dialog::Aggiorna_Lista_Frame() { Fill_List(LB_NMEA2000_Frames, editor.Frame_Lines()); }
+
 void Register_Map_Dialog::Aggiorna_Lista_ModReg() {
-    const QSignalBlocker block(LB_Modbus_Regs);
-    LB_Modbus_Regs->clear();
-    for (const std::string& line : editor.Register_Lines(Selected_Frame(), Texts())) LB_Modbus_Regs->addItem(to_qt(line));
+    Fill_List(LB_Modbus_Regs, editor.Register_Lines(Selected_Frame(), Texts()));
 }
 
 void Register_Map_Dialog::Aggiorna_Lista_Byte() {

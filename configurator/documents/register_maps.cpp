@@ -194,6 +194,19 @@ void load_registers(Register_Map& map, const std::string& path) {
     constexpr const Map_Attribute_Rule& nr_pdo_rule = rule_of(Map_Attributes, attr::NrPdo);
     constexpr const Map_Attribute_Rule& pos_comp_rule = rule_of(Map_Attributes, attr::PosComp);
     constexpr const Map_Attribute_Rule& write_rule = rule_of(Map_Attributes, attr::Write_J1939);
+    // The registers are gathered first and handed to their frames at the end, each frame's list
+    // made to measure: growing 250 lists a register at a time costs a good part of a parse.
+    struct Placed {
+        std::size_t frame;
+        TMod_Reg reg;
+    };
+    std::vector<Placed> placed;
+    const auto hand_out = [&] {
+        std::vector<std::size_t> counts(frames.size());
+        for (const Placed& p : placed) ++counts[p.frame];
+        for (std::size_t f = 0; f < frames.size(); ++f) frames[f].Lista_Mod_Reg.reserve(frames[f].Lista_Mod_Reg.size() + counts[f]);
+        for (Placed& p : placed) frames[p.frame].Lista_Mod_Reg.push_back(std::move(p.reg));
+    };
     int number = 1;
     for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling(), ++number) {
         if (beside_version && is_version_element(n)) continue;
@@ -201,6 +214,7 @@ void load_registers(Register_Map& map, const std::string& path) {
         const char* nr_pdo = editor_text<attr::NrPdo>(r, Need::required);
         if (r.failed()) {
             map.status = r.result();
+            hand_out();
             return;
         }
         // Checked before one is taken off: the lowest number has no predecessor.
@@ -218,11 +232,12 @@ void load_registers(Register_Map& map, const std::string& path) {
         const char* pos_comp = editor_text<attr::PosComp>(r, Need::names_a_frame);
         if (r.failed()) {
             map.status = r.result();
+            hand_out();
             return;
         }
         std::int32_t p = Text_To_Int_Def(pos_comp, pos_comp_rule.editor_not_a_number);
         if (transmit && version == 1) p = Convert_PosComp_V1_to_V2(p);
-        TMod_Reg& reg = frames[static_cast<std::size_t>(f)].Lista_Mod_Reg.emplace_back();
+        TMod_Reg& reg = placed.emplace_back(Placed{static_cast<std::size_t>(f), {}}).reg;
         reg.Ind_Mod = index;
         reg.HiPart = static_cast<int>(u32(p) >> Half_Shift);
         reg.LoPart = static_cast<int>(u32(p) & Low_Half);
@@ -231,6 +246,7 @@ void load_registers(Register_Map& map, const std::string& path) {
             reg.Write = write != nullptr ? Text_To_Int_Def(write, write_rule.editor_not_a_number) : write_rule.editor_missing;
         }
     }
+    hand_out();
 }
 
 bool storable(int choice) { return choice >= 0 && choice <= Max_Byte_Choice; }

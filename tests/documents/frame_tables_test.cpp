@@ -221,6 +221,45 @@ TEST(FrameGrid, KeepsTheFirst250RowsOfALongerDocument) {
     EXPECT_EQ(fw::Table_Rows_Of<fw::Receive_Table>(grid).size(), 250u);
 }
 
+// The dialogs read into the grid they already hold: what a former showing left there must go.
+TEST_F(FrameTableFiles, ReadingIntoAUsedGridLeavesNothingOfItsFormerCells) {
+    fw::Grid grid = fw::Table_Grid<fw::Transmit_Table>(std::vector<TCobDef_Row>(250, tcobdef_rows[0]));
+    grid[0][fw::tx_col::PGN] = "PGN header";
+    grid[7][fw::tx_col::Data_Page] = "1";
+    grid[9][0] = "1";  // a row number out of place
+    const auto read = fw::Read_Table_Grid<fw::Transmit_Table>(write("TCobDef.xml", tcobdef_golden), grid);
+    ASSERT_TRUE(read.status) << read.status.message();
+    EXPECT_EQ(read.rows_in_file, 2);
+    EXPECT_EQ(grid, [] {
+        fw::Grid expected = fw::Table_Grid<fw::Transmit_Table>(tcobdef_rows);
+        expected[0][fw::tx_col::PGN] = "PGN header";
+        return expected;
+    }());
+
+    // A row missing a required attribute: the rows before it stay, nothing after it is left over.
+    const std::string broken = "<COBID>" + tcobdef_golden.substr(7, tcobdef_golden.find("/>") + 2 - 7) +
+                               "<row Priority=\"3\"/></COBID>";
+    const auto cut = fw::Read_Table_Grid<fw::Transmit_Table>(write("broken.xml", broken), grid);
+    EXPECT_FALSE(cut.status);
+    EXPECT_EQ(grid[1][fw::tx_col::Mnemonic], "Heading");
+    EXPECT_EQ(grid[2][fw::tx_col::Mnemonic], "");
+    EXPECT_EQ(grid[2][fw::tx_col::Priority], "");
+    EXPECT_EQ(grid[2][0], "2");
+}
+
+// A document longer than the grid: its first 250 rows are shown and every row is counted.
+TEST_F(FrameTableFiles, ReadingALongDocumentFillsTheGridAndCountsEveryRow) {
+    std::vector<RCobDef_Row> rows(260, rcobdef_rows[1]);
+    rows[249].Mnemonic = "last shown";
+    const std::string path = folder_ / "long.xml";
+    ASSERT_TRUE(fw::Write_Frame_Table<fw::Receive_Table>(path, rows));
+    fw::Grid grid = fw::Table_Grid<fw::Receive_Table>({});
+    const auto read = fw::Read_Table_Grid<fw::Receive_Table>(path, grid);
+    ASSERT_TRUE(read.status) << read.status.message();
+    EXPECT_EQ(read.rows_in_file, 260);
+    EXPECT_EQ(grid, fw::Table_Grid<fw::Receive_Table>(rows));
+}
+
 fw::Grid receive_grid_with_pgns(const std::vector<std::string>& pgns) {
     fw::Grid grid = fw::Table_Grid<fw::Receive_Table>({});
     for (std::size_t i = 0; i < pgns.size(); ++i) grid[i + 1][fw::rx_col::PGN] = pgns[i];
