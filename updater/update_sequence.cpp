@@ -318,6 +318,10 @@ private:
             if (!pause(settings_.after_write, stop_)) return false;
             link_->write_CRC_FW();
             if (!pause(settings_.after_crc, stop_)) return false;
+            // The record is resent until the device takes it, which may outlast the pause: a link
+            // still busy with it would refuse the read-back (or the next stage) as not started.
+            if (!wait_transfer()) return false;
+            if (lost_port(code)) return true;
         } else if (!pause(settings_.after_stage, stop_)) {
             return false;
         }
@@ -340,7 +344,8 @@ private:
                 remove_copy(copy);
                 return true;
             }
-            code = Compare_Files(file, copy) ? Stage_OK : Stage_Error_After_Read;
+            // A read-back that never started made no copy: that is an error, not a mismatch.
+            if (read_started) code = Compare_Files(file, copy) ? Stage_OK : Stage_Error_After_Read;
         } else if (started) {
             code = Stage_OK;
         }

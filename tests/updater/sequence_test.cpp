@@ -426,6 +426,9 @@ TEST_F(SequenceTest, LineFaults) {
         {"stale bytes queued before the first frame of each opening",
          [this] { script->on_open = "BOOT 1.2\r\nO.K.\r\n" + std::string(300, 'F') + "\r\n"; }, "OK | OK | OK", false},
         {"blocks resent", [this] { device.drop_answer_at = 3, device.drops = 3; }, "OK | OK | OK", false},
+        // Frames: boot command, identity read, three firmware blocks, then the checksum record. Its
+        // resend takes far longer than the pause after it: the read-back must still wait for it.
+        {"checksum record resent", [this] { device.drop_answer_at = 2 + 3 + 1; }, "OK | OK | OK", false},
         {"device gone in the firmware write",
          [this] { script->writes_before_failure = 2 + 2; }, "OK | Error | Waiting...", true},
         {"device gone in the bank image read-back",
