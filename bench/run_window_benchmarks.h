@@ -1,6 +1,6 @@
 #pragma once
 // The main of a benchmark program that measures windows: Run_Benchmarks inside a Qt application
-// styled as the configurator styles its own, offscreen unless QT_QPA_PLATFORM names a platform.
+// made and styled as the configurator makes its own, offscreen unless QT_QPA_PLATFORM names a platform.
 #include <QApplication>
 
 #include "run_benchmarks.h"
@@ -10,6 +10,7 @@ namespace fw::bench {
 
 inline int Run_Window_Benchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    Choose_Event_Loop();
     QApplication app(argc, argv);
     Apply_Application_Style(app);
     return Run_Benchmarks(argc, argv, reporter);

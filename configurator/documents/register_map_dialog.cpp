@@ -503,6 +503,7 @@ void Register_Map_Dialog::Btn_ExportClick() {
 std::string Register_Map_Dialog::Export_File_Dialog(const std::string& suggested) {
     QFileDialog dialog(this, to_qt(Text(editor.Texts().Export_Hint)), to_qt(suggested));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, !Native_File_Dialog_Runs());
     const QString csv = "CSV (*.csv)";
     const QString html = "HTML (*.html *.htm)";
     dialog.setNameFilters({csv, html});

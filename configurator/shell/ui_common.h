@@ -3,6 +3,7 @@
 // the title strip that shows SW_Code and the dialog's subtitle, and the application's look.
 #include <string>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -36,6 +37,27 @@ inline void Apply_Application_Style(QApplication& app) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(Font_Pixel_Size);
     app.setFont(font);
+}
+
+// Called before the QApplication is made. On Linux Qt would run GLib's event loop, which makes a
+// system call for every event posted: showing a dialog posts one per control, and that was a third
+// of what opening a full frame table cost. Qt's own loop wakes once per batch, as the Windows build
+// does; nothing in the configurator needs GLib. A QT_NO_GLIB the user set is left as it is.
+inline void Choose_Event_Loop() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+#endif
+}
+
+// Whether the desktop's own file dialog can run: GTK's (Qt's GTK theme on Linux) answers only while
+// GLib's event loop turns, so on Qt's own loop the file dialog is Qt's.
+inline bool Native_File_Dialog_Runs() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    return loop != nullptr && loop->inherits("QEventDispatcherGlib");
+#else
+    return true;
+#endif
 }
 
 // A link in a label that the keyboard reaches (the label takes Qt::LinksAccessibleByKeyboard). An

@@ -3,11 +3,13 @@
 // Cancel on disk, the export, relabelling, the keyboard, the main window's buttons, and a bank image
 // built from a configuration edited through the dialogs.
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "frame_tables.h"
 #include "gui_fixture.h"
 #include "settings_file.h"
+#include "ui_common.h"
 
 namespace fw::test {
 
@@ -417,6 +420,32 @@ TEST_F(Register_Maps, ExportWritesBothMapsWithThisEditorsUnsavedChanges) {
     rx->Btn_Export->click();
     ASSERT_EQ(boxes.errors().size(), 1u);
     EXPECT_EQ(boxes.errors()[0].rfind(lang[835] + answer, 0), 0u) << boxes.errors()[0];
+}
+
+// The editor's own file dialog, run on the configurator's event loop: Qt's dialog (a GTK one would
+// hang there), modal, answered by keyboard, the suffix of the chosen type added.
+TEST_F(Register_Maps, ExportFileDialogIsAnsweredByKeyboard) {
+    rx->show();
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        seen = dialog->isVisible() && dialog->testOption(QFileDialog::DontUseNativeDialog) == !Native_File_Dialog_Runs();
+        // The control that holds the dialog's focus: the file name.
+        QWidget* name = dialog->focusWidget();
+        if (name == nullptr) return;
+        QTest::keyClicks(name, "registers");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    // A dialog the first timer missed would block the test: closed after ten seconds (not later, in
+    // another test: the timer ends with `guard`).
+    QObject guard;
+    QTimer::singleShot(10000, &guard, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    const std::string chosen = rx->Ask_Export_File(join_path(comon.Dir_Conf, "Boat_Modbus_Registers.csv"));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(chosen, join_path(comon.Dir_Conf, "registers.csv"));
 }
 
 TEST_F(Register_Maps, RelabelledByALanguageChange) {
