@@ -369,6 +369,28 @@ TEST_F(LinkTest, AnswersInPiecesAreTakenWhole) {
     }
 }
 
+// The line the tests play is one line: an answer still arriving in pieces ends before the answer to
+// the next frame begins, as on a serial line; a link test would otherwise see bytes no device sends.
+TEST(Scripted_Line, AnswersArriveInTheOrderOfTheirFrames) {
+    auto script = std::make_shared<Port_Script>();
+    script->answer = [](const std::string& frame) { return frame == "1" ? std::string("ABCDEF") : std::string("XY"); };
+    script->cuts = {1};
+    script->gap = 20ms;
+    testing::Scripted_Port port(script);
+    ASSERT_TRUE(port.open("line"));
+    const std::uint8_t first[] = {'1'};
+    const std::uint8_t second[] = {'2'};
+    ASSERT_TRUE(port.write(first));
+    ASSERT_TRUE(port.write(second));
+    std::string arrived;
+    while (arrived.size() < 8 && port.wait_for_input(1s)) {
+        std::uint8_t buffer[16];
+        const std::size_t n = port.read(buffer);
+        arrived.append(buffer, buffer + n);
+    }
+    EXPECT_EQ(arrived, "ABCDEFXY");
+}
+
 // A port that refuses every frame (its device unplugged) ends the operation after a few tries,
 // each after the wait a missing answer would take, and says the port is lost.
 TEST_F(LinkTest, PortThatFailsEveryWriteEndsTheOperation) {

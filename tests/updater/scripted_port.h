@@ -108,10 +108,11 @@ public:
             from = cut;
         }
         pieces.push_back(reply.substr(from));
+        // One line: what is left of the previous answer arrives before this one begins.
+        if (line_.joinable()) line_.join();
         s_->feed(pieces.front());
         if (pieces.size() > 1) {
             // The rest follows on the line while the link waits: a thread plays the line.
-            if (line_.joinable()) line_.join();
             line_ = std::thread([script = s_, rest = std::vector<std::string>(pieces.begin() + 1, pieces.end())] {
                 for (const std::string& piece : rest) {
                     std::this_thread::sleep_for(script->gap);
