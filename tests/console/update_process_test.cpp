@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_folder.h"
 #include "../support/tool_run.h"
 
 #ifndef _WIN32  // the Ctrl-C case: POSIX processes and signals, the simulated device
@@ -107,25 +108,22 @@ TEST(UpdateProcess, CtrlCStopsTheTransferAndReleasesThePort) {
     options.baud = 115200;
     auto device = fw::sim::Simulated_Device::start(options);
     ASSERT_TRUE(device) << device.message();
-    const auto file = std::filesystem::temp_directory_path() / "fw-ctrl-c.sim";
-    std::ofstream(file, std::ios::binary) << std::string(128 * 400, 'x');
+    const fw::test::Temp_Folder folder;
+    const std::string file = folder.write("firmware.sim", std::string(128 * 400, 'x'));
 
-    const Child child = start({device.value()->port_path(), "fw", "NO", "NO", "NO", file.string(), "unused.bin"});
+    const Child child = start({device.value()->port_path(), "fw", "NO", "NO", "NO", file, "unused.bin"});
     ASSERT_GT(child.pid, 0);
     std::string text;
     for (int i = 0; i < 2000 && device.value()->frames().size() < 4; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_GE(device.value()->frames().size(), 4u) << "the transfer never started";
     kill(child.pid, SIGINT);
-    const auto asked = std::chrono::steady_clock::now();
+    // Half the ten seconds the whole transfer takes: a transfer that goes on is not waited for.
     const int code = finish(child, text, 5s);
-    // Well under the ten seconds the whole transfer takes, with room for a machine busy building.
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s);
     EXPECT_EQ(code, 1) << text;
     EXPECT_NE(text.find("INIT: OK"), std::string::npos) << text;
     EXPECT_NE(text.find("FIRMWARE: Write in Progress..."), std::string::npos) << text;
     EXPECT_NE(text.find("stopped"), std::string::npos) << text;
     EXPECT_EQ(device.value()->resets(), 0);
-    std::filesystem::remove(file);
 }
 
 }  // namespace

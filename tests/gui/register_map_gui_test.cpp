@@ -427,7 +427,9 @@ TEST_F(Register_Maps, ExportWritesBothMapsWithThisEditorsUnsavedChanges) {
 TEST_F(Register_Maps, ExportFileDialogIsAnsweredByKeyboard) {
     rx->show();
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    // Both timers end with `guard`: none fires later, in another test.
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
         seen = dialog->isVisible() && dialog->testOption(QFileDialog::DontUseNativeDialog) == !Native_File_Dialog_Runs();
@@ -437,9 +439,7 @@ TEST_F(Register_Maps, ExportFileDialogIsAnsweredByKeyboard) {
         QTest::keyClicks(name, "registers");
         QTest::keyClick(name, Qt::Key_Return);
     });
-    // A dialog the first timer missed would block the test: closed after ten seconds (not later, in
-    // another test: the timer ends with `guard`).
-    QObject guard;
+    // A dialog the first timer missed would block the test: closed after ten seconds.
     QTimer::singleShot(10000, &guard, [] {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
