@@ -10,8 +10,7 @@ namespace fw::bench {
 
 inline int Run_Window_Benchmarks(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    Choose_Event_Loop();
-    QApplication app(argc, argv);
+    QApplication app = Make_Application(argc, argv);
     Apply_Application_Style(app);
     return Run_Benchmarks(argc, argv, reporter);
 }

@@ -237,8 +237,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: fw_screenshots OUT_DIR [LANGUAGE_DIR]\n";
         return 2;
     }
-    fw::Choose_Event_Loop();
-    QApplication app(argc, argv);
+    QApplication app = fw::Make_Application(argc, argv);
     fw::Apply_Application_Style(app);
     const fs::path out_dir = fw::utf8_path(argv[1]);
     const fs::path language_dir = argc == 3 ? fw::utf8_path(argv[2]) : fs::path();

@@ -21,8 +21,7 @@ void end_as_closed() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fw::Choose_Event_Loop();
-    QApplication app(argc, argv);
+    QApplication app = fw::Make_Application(argc, argv);
     fw::Apply_Application_Style(app);
     fw::updater::Stop_Requests stop_requests(end_as_closed);
 

@@ -39,14 +39,34 @@ inline void Apply_Application_Style(QApplication& app) {
     app.setFont(font);
 }
 
-// Called before the QApplication is made. On Linux Qt would run GLib's event loop, which makes a
+// Held while the QApplication is made. On Linux Qt would run GLib's event loop, which makes a
 // system call for every event posted: showing a dialog posts one per control, and that was a third
 // of what opening a full frame table cost. Qt's own loop wakes once per batch, as the Windows build
-// does; nothing in the configurator needs GLib. A QT_NO_GLIB the user set is left as it is.
-inline void Choose_Event_Loop() {
+// does; nothing in the configurator needs GLib. The loop is chosen as the application is made, so
+// the variable goes again afterwards: programs started later (the updater, a web browser) get the
+// environment as it was. A QT_NO_GLIB the user set is left as it is.
+class Qt_Event_Loop_Choice {
+public:
+    Qt_Event_Loop_Choice() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) qputenv("QT_NO_GLIB", "1");
+        set_ = qEnvironmentVariableIsEmpty("QT_NO_GLIB");
+        if (set_) qputenv("QT_NO_GLIB", "1");
 #endif
+    }
+    ~Qt_Event_Loop_Choice() {
+        if (set_) qunsetenv("QT_NO_GLIB");
+    }
+    Qt_Event_Loop_Choice(const Qt_Event_Loop_Choice&) = delete;
+    Qt_Event_Loop_Choice& operator=(const Qt_Event_Loop_Choice&) = delete;
+
+private:
+    bool set_ = false;
+};
+
+// The application as the configurator makes it: on Qt's own event loop (above).
+inline QApplication Make_Application(int& argc, char** argv) {
+    const Qt_Event_Loop_Choice loop;
+    return QApplication(argc, argv);
 }
 
 // Whether the desktop's own file dialog can run: GTK's (Qt's GTK theme on Linux) answers only while

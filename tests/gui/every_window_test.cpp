@@ -4,6 +4,7 @@
 // controls stand, Escape leaves each dialog as Cancel does and Enter or Space on OK saves as OK
 // does, and the titles are the programs' own.
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -315,6 +316,39 @@ TEST_F(Every_Window, TitlesAreTheProgramsOwnWithoutTheDesktopsSuffix) {
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(w->windowTitle().toStdString(), SW_Title);
     EXPECT_EQ(update_window->windowTitle().toStdString(), "RU38104 ZIV Uzeviv");
+}
+
+// The windows run on Qt's own event loop on Linux (GLib's made a system call for every event posted).
+// The variable that chooses it is set only while the application is made, so the programs the
+// configurator starts (the updater, a web browser) get the environment as it was; one the user set
+// is left alone.
+TEST_F(Every_Window, RunOnQtsOwnEventLoopWithoutPassingTheChoiceOn) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    EXPECT_FALSE(QAbstractEventDispatcher::instance()->inherits("QEventDispatcherGlib"));
+    const bool linux_choice = true;
+#else
+    const bool linux_choice = false;
+#endif
+    const bool had = qEnvironmentVariableIsSet("QT_NO_GLIB");
+    const QByteArray kept = qgetenv("QT_NO_GLIB");
+    for (const char* users : {"", "yes"}) {
+        SCOPED_TRACE(*users ? "set by the user" : "not set");
+        if (*users) {
+            qputenv("QT_NO_GLIB", users);
+        } else {
+            qunsetenv("QT_NO_GLIB");
+        }
+        {
+            const Qt_Event_Loop_Choice loop;
+            EXPECT_EQ(qgetenv("QT_NO_GLIB").toStdString(), *users ? users : (linux_choice ? "1" : ""));
+        }
+        EXPECT_EQ(qgetenv("QT_NO_GLIB").toStdString(), users);
+    }
+    if (had) {
+        qputenv("QT_NO_GLIB", kept);
+    } else {
+        qunsetenv("QT_NO_GLIB");
+    }
 }
 
 }  // namespace

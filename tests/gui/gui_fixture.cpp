@@ -17,7 +17,7 @@ class Qt_Environment : public ::testing::Environment {
 public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        Choose_Event_Loop();  // the configurator's event loop
+        const Qt_Event_Loop_Choice loop;  // the configurator's event loop
         app_ = std::make_unique<QApplication>(argc_, argv_);
         Apply_Application_Style(*app_);
     }
