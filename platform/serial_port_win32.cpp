@@ -54,6 +54,12 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
     HANDLE get() const { return handle_; }
+    // A new event in place of this one. The system holds an operation's event by reference, so one
+    // left to a driver keeps its event, and may still set it, while later operations use the new.
+    void renew() {
+        if (handle_ != nullptr) CloseHandle(handle_);
+        handle_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
 
 private:
     HANDLE handle_;
@@ -102,8 +108,9 @@ public:
         dcb.XoffLim = flow_limit;
         if (!SetCommState(h, &dcb)) return fail_and_close(h, "Cannot set " + device_name + " to 115200 8N1");
 
-        // A read ends when it has all it asked for, or empty after the total constant: a read of what
-        // is queued returns at once, the waiting read of one byte at the first byte that arrives.
+        // A read ends when it has all it asked for, or with what it has after the total constant: a
+        // read of what is queued (never more than the driver counts) returns at once, the waiting
+        // read of one byte at the first byte that arrives.
         // (ReadIntervalTimeout = MAXDWORD with a total would say "any bytes", but Wine takes the
         // interval literally and holds the read.) Writes are bounded by our own wait.
         COMMTIMEOUTS timeouts{};
@@ -294,6 +301,11 @@ private:
         if (WaitForSingleObject(ov.hEvent, 0) != WAIT_OBJECT_0) {
             CancelIoEx(handle_, &ov);
             if (WaitForSingleObject(ov.hEvent, cancel_limit_ms) != WAIT_OBJECT_0) {
+                // Completed some time later, the operation would set its event: taken for the end of
+                // a later operation, that one's block would be freed while the driver still owns it.
+                for (Event* event : {&write_event_, &read_event_, &wait_event_}) {
+                    if (event->get() == ov.hEvent) event->renew();
+                }
                 (void)pending.release();
                 abandoned_ = true;
                 return false;
@@ -321,7 +333,8 @@ private:
     }
 
     // Bytes the caller can read: those a waiting read took, then the driver's queue (empty while a
-    // waiting read is pending).
+    // waiting read is pending). A waiting read that has ended is taken first, so the count is what
+    // read() gives.
     std::size_t queued_locked() {
         if (handle_ == INVALID_HANDLE_VALUE) return 0;
         take_waiting_read();

@@ -250,9 +250,11 @@ TEST_F(Serial_Pty, DtrOnAPseudoTerminalIsNotSupportedNotAFailure) {
     EXPECT_THAT(dtr.message, HasSubstr(pty_->port()));
 }
 
+// The answer comes after the Windows port's waiting read has run out its own one-second limit once,
+// so the read that follows it takes the first byte, ahead of the rest.
 TEST_F(Serial_Pty, WaitForInputWakesWhenTheFarEndSends) {
     std::thread sender([&] {
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(1500ms);
         const std::uint8_t answer[] = {'O', '.', 'K', '.', '\r'};
         pty_->send(answer);
     });
@@ -263,6 +265,13 @@ TEST_F(Serial_Pty, WaitForInputWakesWhenTheFarEndSends) {
     EXPECT_TRUE(woke);
     EXPECT_LT(waited, 10s);
     EXPECT_GE(port_->queued(), 1u);
+    std::string got;
+    while (got.size() < 5 && port_->wait_for_input(2s)) {
+        std::uint8_t buffer[8];
+        const std::size_t n = port_->read(buffer);
+        got.append(buffer, buffer + n);
+    }
+    EXPECT_EQ(got, "O.K.\r");
 }
 
 TEST_F(Serial_Pty, WaitForInputAfterTheFarEndHungUpEndsAtItsLimitWithoutInput) {
