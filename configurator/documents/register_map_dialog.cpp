@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -511,7 +512,8 @@ std::string Register_Map_Dialog::Export_File_Dialog(const std::string& suggested
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&dialog, html](const QString& filter) { dialog.setDefaultSuffix(filter == html ? "html" : "csv"); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return from_qt(dialog.selectedFiles().constFirst());
+    // Qt gives '/' on Windows too; the path goes into messages as the user knows it.
+    return from_qt(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
 }  // namespace fw

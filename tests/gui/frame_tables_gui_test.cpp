@@ -71,14 +71,20 @@ protected:
         return d.Model()->index(row - 1, column);
     }
     static void go_to(Frame_Table_Dialog& d, int row, int column) { d.sga->setCurrentIndex(cell(d, row, column)); }
+    static std::vector<QLineEdit*> editors(Frame_Table_Dialog& d) {
+        std::vector<QLineEdit*> shown;
+        for (QLineEdit* e : d.sga->viewport()->findChildren<QLineEdit*>()) {
+            if (e->isVisible()) shown.push_back(e);
+        }
+        return shown;
+    }
+    static int open_editors(Frame_Table_Dialog& d) { return static_cast<int>(editors(d).size()); }
     // Types into the current cell as the user does: the first key opens the editor, Enter closes it.
     static void type(Frame_Table_Dialog& d, const QString& text) {
         QTest::keyClick(d.sga, text.at(0).toLatin1());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : d.sga->viewport()->findChildren<QLineEdit*>()) {
-            if (e->isVisible()) editor = e;
-        }
-        ASSERT_NE(editor, nullptr);
+        const std::vector<QLineEdit*> shown = editors(d);
+        ASSERT_FALSE(shown.empty());
+        QLineEdit* editor = shown.back();
         QTest::keyClicks(editor, text.mid(1));
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
@@ -297,6 +303,19 @@ TEST_F(Frame_Dialogs, CancelAndTheCloseBoxWriteNothingAndTheNextShowingRereads) 
     transmit->Cells[1][tx::Mnemonic] = "changed";
     transmit->close();
     EXPECT_EQ(transmit->result(), QDialog::Rejected);
+
+    // A cell editor left open goes with the dialog, its text unsaved: the next showing opens none.
+    // (One that has the focus closes as it loses it, and moving the cursor home closes one elsewhere;
+    // this one never had the focus, its window inactive, and stands where the cursor goes.)
+    open(*transmit);
+    go_to(*transmit, 1, tx::Priority);
+    QApplication::setActiveWindow(nullptr);
+    QTest::keyClick(transmit->sga, '4');
+    ASSERT_EQ(open_editors(*transmit), 1);
+    transmit->close();
+    open(*transmit);
+    EXPECT_EQ(open_editors(*transmit), 0);
+    EXPECT_EQ(transmit->Cells[1][tx::Priority], "6");
     EXPECT_EQ(stored("TCobDef.xml"), original);
     EXPECT_TRUE(boxes.shown.empty());
 }
