@@ -6,22 +6,13 @@
 #include "serial_port.h"
 #include "stop_requests.h"
 
-namespace {
-
-// As when the user closes the window: the transfer stops after the frame in flight, the port is
-// closed and no read-back copy stays behind. An error box still open is closed with it.
-void end_as_closed() {
-    QApplication::closeAllWindows();
-    QApplication::quit();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    fw::updater::Stop_Requests stop_requests(end_as_closed);
+    // As when the user closes the window: the transfer stops after the frame in flight, the port is
+    // closed and no read-back copy stays behind. An error box still open is closed with it.
+    fw::updater::Stop_Requests stop_requests(fw::updater::End_As_Closed);
     // The desktop session ends: the session manager ends the program after this.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { end_as_closed(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { fw::updater::End_As_Closed(); });
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

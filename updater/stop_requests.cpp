@@ -8,6 +8,12 @@
 #include <csignal>
 
 namespace fw::updater {
+
+void End_As_Closed() {
+    QApplication::closeAllWindows();
+    QApplication::quit();
+}
+
 namespace {
 
 constexpr int Poll_ms = 50;  // how soon a signal is acted on

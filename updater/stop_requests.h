@@ -11,6 +11,10 @@ class QTimer;
 
 namespace fw::updater {
 
+// What both programs do on a stop request, as when the user closes the main window: every window is
+// closed (an open box too, as by its OK or No) and the event loop ends.
+void End_As_Closed();
+
 class Stop_Requests : public QObject {
 public:
     // `on_stop` runs on the thread of this object's event loop soon after the first signal, and again

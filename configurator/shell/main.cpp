@@ -8,22 +8,13 @@
 #include "stop_requests.h"
 #include "ui_common.h"
 
-namespace {
-
-// SIGTERM or SIGINT: as when the user closes the window, the settings are written. A box still open
-// is closed with it (as by its OK or No); one shown at start-up lets the start-up end, and the main
-// window is then closed in turn.
-void end_as_closed() {
-    QApplication::closeAllWindows();
-    QApplication::quit();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QApplication app = fw::Make_Application(argc, argv);
     fw::Apply_Application_Style(app);
-    fw::updater::Stop_Requests stop_requests(end_as_closed);
+    // SIGTERM or SIGINT: as when the user closes the window, the settings are written. A box still
+    // open is closed with it; one shown at start-up lets the start-up end, and the main window is
+    // then closed in turn.
+    fw::updater::Stop_Requests stop_requests(fw::updater::End_As_Closed);
 
     fw::Comon comon;
     fw::Language_Table lang;

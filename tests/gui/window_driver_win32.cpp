@@ -99,15 +99,27 @@ WORD virtual_key(const std::wstring& name) {
     return 0;
 }
 
+// The inputs handed to the system; false, said on stderr, when it took not all of them (another
+// program's window in front, or input blocked): the keys would be lost without a word.
+bool send(std::vector<INPUT>& inputs) {
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    if (sent == inputs.size()) return true;
+    std::fprintf(stderr, "fw_window_driver: the system took %u of %zu key events (error %lu)\n", sent, inputs.size(),
+                 GetLastError());
+    return false;
+}
+
+enum class Typed { ok, unknown_key, not_sent };
+
 // "alt+u": the keys down in order, then up in reverse.
-bool type_chord(const std::wstring& chord) {
+Typed type_chord(const std::wstring& chord) {
     std::vector<WORD> keys;
     size_t start = 0;
     while (start <= chord.size()) {
         const size_t plus = chord.find(L'+', start);
         const std::wstring name = chord.substr(start, plus == std::wstring::npos ? std::wstring::npos : plus - start);
         const WORD key = virtual_key(name);
-        if (key == 0) return false;
+        if (key == 0) return Typed::unknown_key;
         keys.push_back(key);
         if (plus == std::wstring::npos) break;
         start = plus + 1;
@@ -115,15 +127,15 @@ bool type_chord(const std::wstring& chord) {
     std::vector<INPUT> inputs;
     for (WORD key : keys) inputs.push_back(key_input(key, false));
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) inputs.push_back(key_input(*it, true));
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    return true;
+    return send(inputs) ? Typed::ok : Typed::not_sent;
 }
 
-void type_text(const std::wstring& text) {
+bool type_text(const std::wstring& text) {
     for (wchar_t c : text) {
-        INPUT inputs[2] = {char_input(c, false), char_input(c, true)};
-        SendInput(2, inputs, sizeof(INPUT));
+        std::vector<INPUT> inputs = {char_input(c, false), char_input(c, true)};
+        if (!send(inputs)) return false;
     }
+    return true;
 }
 
 int usage() {
@@ -169,16 +181,19 @@ int main() {
         return 0;
     }
     if (command == L"keys") {
-        SetForegroundWindow(found.front());
+        // Refused now and then by the system's rules on who may take the foreground; the keys then
+        // go wherever the focus is, and the script's next wait says so.
+        if (!SetForegroundWindow(found.front())) std::fprintf(stderr, "fw_window_driver: the window did not come to the front\n");
         std::this_thread::sleep_for(Key_Interval);
         for (int i = 3; i < count; ++i) {
             const std::wstring key = argv[i];
-            if (key.starts_with(L"text:")) {
-                type_text(key.substr(5));
-            } else if (!type_chord(key)) {
+            const Typed typed = key.starts_with(L"text:") ? (type_text(key.substr(5)) ? Typed::ok : Typed::not_sent)
+                                                          : type_chord(key);
+            if (typed == Typed::unknown_key) {
                 std::fprintf(stderr, "fw_window_driver: unknown key %ls\n", argv[i]);
                 return 2;
             }
+            if (typed == Typed::not_sent) return 1;
             std::this_thread::sleep_for(Key_Interval);
         }
         return 0;
