@@ -10,9 +10,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // As when the user closes the window: the transfer stops after the frame in flight, the port is
     // closed and no read-back copy stays behind. An error box still open is closed with it.
-    fw::updater::Stop_Requests stop_requests(fw::updater::End_As_Closed);
+    fw::Stop_Requests stop_requests(fw::End_As_Closed);
     // The desktop session ends: the session manager ends the program after this.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { fw::updater::End_As_Closed(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { fw::End_As_Closed(); });
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <csignal>
 
-namespace fw::updater {
+namespace fw {
 
 void End_As_Closed() {
     QApplication::closeAllWindows();
@@ -73,4 +73,4 @@ void Stop_Requests::poll() {
         Qt::QueuedConnection);
 }
 
-}  // namespace fw::updater
+}  // namespace fw

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     // SIGTERM or SIGINT: as when the user closes the window, the settings are written. A box still
     // open is closed with it; one shown at start-up lets the start-up end, and the main window is
     // then closed in turn.
-    fw::updater::Stop_Requests stop_requests(fw::updater::End_As_Closed);
+    fw::Stop_Requests stop_requests(fw::End_As_Closed);
 
     fw::Comon comon;
     fw::Language_Table lang;

@@ -9,7 +9,7 @@
 
 class QTimer;
 
-namespace fw::updater {
+namespace fw {
 
 // What both programs do on a stop request, as when the user closes the main window: every window is
 // closed (an open box too, as by its OK or No) and the event loop ends.
@@ -35,4 +35,4 @@ private:
     bool stop_queued_ = false;  // a call of on_stop waits in the event queue
 };
 
-}  // namespace fw::updater
+}  // namespace fw
