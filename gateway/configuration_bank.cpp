@@ -1,0 +1,28 @@
+#include "configuration_bank.h"
+
+#include <memory>
+
+#include "file_io.h"
+
+namespace fw::gateway {
+
+Expected<bank::BankImage> build_bank(const bank::BankDocuments& documents, const bank::Unsaved_Texts& unsaved) {
+    auto builder = std::make_unique<bank::BankBuilder>();  // its buffers are large: not on the stack
+    if (Result built = builder->Build_Bank(documents, unsaved); !built) {
+        return Expected<bank::BankImage>::fail(built.message());
+    }
+    auto image = bank::decode_bank(builder->image());
+    if (!image) return Expected<bank::BankImage>::fail(image.message());
+    return std::move(image.value());
+}
+
+Expected<bank::BankImage> load_bank(const std::string& folder_or_file) {
+    if (folder_exists(folder_or_file)) return build_bank(bank::BankDocuments::in_project(folder_or_file));
+    auto bytes = read_file(folder_or_file);
+    if (!bytes) return Expected<bank::BankImage>::fail(bytes.message());
+    auto image = bank::decode_bank(bytes.value());
+    if (!image) return Expected<bank::BankImage>::fail(folder_or_file + ": not a bank image: " + image.message());
+    return std::move(image.value());
+}
+
+}  // namespace fw::gateway
