@@ -184,7 +184,9 @@ Line_Reading read_candump_line(std::string_view line) {
         if (id.size() < 4 || id.back() != '>' || id.substr(1, 2) != "0x") return error("identifier \"" + std::string(id) + "\" is not <0x...>");
         return read_screen_form(time, id.substr(3, id.size() - 4), std::vector(w.begin() + 1, w.end()));
     }
-    if (w.size() == 2 && w[1].find('#') != std::string_view::npos) return read_log_form(time, w[1]);
+    // The log form may end in a direction flag (R received, T sent), as asc2log writes it.
+    const bool direction = w.size() == 3 && (w[2] == "R" || w[2] == "T");
+    if ((w.size() == 2 || direction) && w[1].find('#') != std::string_view::npos) return read_log_form(time, w[1]);
     if (w.size() >= 3 && w[2].front() == '[') return read_screen_form(time, w[1], std::vector(w.begin() + 2, w.end()));
     return error("not a candump line");
 }

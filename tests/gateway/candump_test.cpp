@@ -44,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         Line_Case{"(1718000000.123456) can0 09F20011#007017D00705FFFF", Kind::frame, 0x09F20011, "007017D00705FFFF", 1718000000},
         Line_Case{"(1718000000.123456) vcan0 09f20011#007017d0", Kind::frame, 0x09F20011, "007017D0", 1718000000},
         Line_Case{"(0.000001) can0 18EA2311#", Kind::frame, 0x18EA2311, "", 0},
+        Line_Case{"(1718000000.123456) can0 09F20011#0070 R", Kind::frame, 0x09F20011, "0070", 1718000000},
         Line_Case{"can0  09F20011   [8]  00 70 17 D0 07 05 FF FF", Kind::frame, 0x09F20011, "007017D00705FFFF"},
         Line_Case{" (1718000000.500000)  can1  19F11223   [3]  01 02 0a", Kind::frame, 0x19F11223, "01020A", 1718000000},
         Line_Case{"can0  09F20011   [2]  00 70   '.p'", Kind::frame, 0x09F20011, "0070"},
