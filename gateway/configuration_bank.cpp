@@ -1,6 +1,8 @@
 #include "configuration_bank.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "file_io.h"
 
@@ -18,6 +20,10 @@ Expected<bank::BankImage> build_bank(const bank::BankDocuments& documents, const
 
 Expected<bank::BankImage> load_bank(const std::string& folder_or_file) {
     if (folder_exists(folder_or_file)) return build_bank(bank::BankDocuments::in_project(folder_or_file));
+    std::error_code ec;
+    if (!std::filesystem::exists(utf8_path(folder_or_file), ec)) {
+        return Expected<bank::BankImage>::fail(folder_or_file + ": no such configuration folder or bank image file");
+    }
     auto bytes = read_file(folder_or_file);
     if (!bytes) return Expected<bank::BankImage>::fail(bytes.message());
     auto image = bank::decode_bank(bytes.value());

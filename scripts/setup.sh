@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth python3 fonts-dejavu-core
+  libmodbus-dev can-utils  # the Modbus master and the CAN log tools the gateway is tested against
 )
 windows_sources=""
 if [ "${1:-}" = "--fuzz" ]; then
