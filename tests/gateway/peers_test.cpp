@@ -63,10 +63,15 @@ TEST_P(Canboat_Layout, RegisterReadsTheFieldsRawValue) {
 
 INSTANTIATE_TEST_SUITE_P(KnownPgns, Canboat_Layout, ::testing::ValuesIn(test::Canboat_Fields));
 
-// can-utils' own converters, where they are installed: asc2log writes candump log lines.
+// can-utils' own converters, where they are installed (Linux): asc2log writes candump log lines.
 std::string can_utils_tool(const char* name) {
+#ifdef _WIN32
+    (void)name;
+    return {};
+#else
     const std::filesystem::path p = std::filesystem::path("/usr/bin") / name;
     return std::filesystem::exists(p) ? p.string() : std::string{};
+#endif
 }
 
 TEST(Can_Utils, LogLinesWrittenByAsc2logAreRead) {
