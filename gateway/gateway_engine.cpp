@@ -90,6 +90,10 @@ void Gateway_Engine::receive(const Can_Frame& frame) {
     }
 }
 
+void Gateway_Engine::receive_message(std::size_t record, std::span<const std::uint8_t> message) {
+    if (record < rx_frames_) keep(record, message);
+}
+
 std::uint8_t Gateway_Engine::rx_byte(std::uint16_t source) const { return source == 0 ? 0 : rx_area_[source - 1u]; }
 
 Register_View Gateway_Engine::view(const RegisterEntry& e, bool transmit) const {

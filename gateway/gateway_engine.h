@@ -41,6 +41,9 @@ public:
 
     // --- Receive ---
     void receive(const Can_Frame& frame);
+    // A whole message of the receive record, however it came (the bytes a person typed for a frame):
+    // its byte window is kept as a reassembled message's would be.
+    void receive_message(std::size_t record, std::span<const std::uint8_t> message);
     // The receive map's registers by register index (map order among equal indexes).
     std::vector<Register_View> receive_registers() const;
 
