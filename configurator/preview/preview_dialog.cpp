@@ -50,6 +50,7 @@ constexpr int Bottom_Top = Client_Height - Margin - Dialog_Button_Height;
 constexpr int Status_Top = Bottom_Top - Label_Height - 8;
 constexpr int Input_Height = 110;
 constexpr int Frames_Height = 110;
+constexpr int Row_Height = 20;
 
 QLabel* label(QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -107,7 +108,9 @@ void Preview_Dialog::Lay_Out() {
     T_Registers = new QTableWidget(0, Column_Count, this);
     T_Registers->setTabKeyNavigation(false);  // Tab leaves the table; the arrows walk it
     T_Registers->verticalHeader()->hide();
-    T_Registers->horizontalHeader()->setStretchLastSection(true);
+    // Seven narrow columns share the width: no sideways scrolling to reach the bytes.
+    T_Registers->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    T_Registers->verticalHeader()->setDefaultSectionSize(Row_Height);
     T_Registers->setSelectionBehavior(QAbstractItemView::SelectItems);
     T_Registers->setSelectionMode(QAbstractItemView::SingleSelection);
     T_Registers->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
