@@ -60,8 +60,6 @@ platform::Port_Result Gateway_Server::run(const std::atomic<bool>& stop) {
     Modbus_Slave slave(engine_, address_);
     Rtu_Framer framer(baud_);
     std::array<std::uint8_t, Read_Chunk> buffer{};
-    // Bytes that waited on the line before the gateway was there are no requests to it.
-    line_.purge();
     pass_start_ = Clock::now();
     while (!stop.load()) {
         Clock::time_point now = Clock::now();

@@ -107,6 +107,9 @@ int run_simulate_gateway(const Gateway_Args& args) {
         where = args.port;
     }
 
+    // Bytes that waited on the line before the gateway was there are no requests to it. Dropped
+    // before the gateway says it is ready, so nothing a master sends after that is lost.
+    line->purge();
     auto engine = std::make_unique<Gateway_Engine>(image.value());
     Gateway_Server server(*engine, static_cast<std::uint8_t>(g.modbus_address), settings->baud, *line, std::move(replay),
                           std::cout);

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <limits>
+#include <span>
 #include <sstream>
 
 namespace fw::gateway {
@@ -13,30 +15,50 @@ constexpr std::size_t Extended_Id_Digits = 8;
 constexpr std::size_t Standard_Id_Digits = 3;
 constexpr std::size_t Microsecond_Digits = 6;
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// Digit values by character, -1 for any other: one look-up per digit on the hot path of a replay.
+constexpr std::array<std::int8_t, 256> Hex_Digits = [] {
+    std::array<std::int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return t;
+}();
+
+int hex_digit(char c) { return Hex_Digits[static_cast<unsigned char>(c)]; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
+// The words of a line, split at runs of blanks, in one pass that also finds characters that are
+// not text, without allocating: candump's longest form has 13 words.
+struct Words {
+    static constexpr std::size_t Max = 16;
+    std::array<std::string_view, Max> word;  // the first `count` are set
+    std::size_t count = 0;
+    bool too_many = false;
+    bool not_text = false;
 
-// Splits at runs of blanks.
-std::vector<std::string_view> words(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && is_blank(s[i])) ++i;
-        const std::size_t start = i;
-        while (i < s.size() && !is_blank(s[i])) ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
+    std::span<const std::string_view> all() const { return std::span(word).first(count); }
+};
+
+Words words(std::string_view s) {
+    Words out;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p < end) {
+        while (p < end && is_blank(*p)) ++p;
+        const char* start = p;
+        for (; p < end && !is_blank(*p); ++p) {
+            const auto u = static_cast<unsigned char>(*p);
+            if (u < 0x20 || u >= 0x7F) out.not_text = true;
+        }
+        if (p > start) {
+            if (out.count == Words::Max) {
+                out.too_many = true;
+                return out;
+            }
+            out.word[out.count++] = std::string_view(start, static_cast<std::size_t>(p - start));
+        }
     }
     return out;
 }
@@ -54,9 +76,10 @@ std::optional<std::uint32_t> parse_hex(std::string_view s) {
 
 std::optional<std::uint8_t> parse_byte(std::string_view s) {
     if (s.size() != 2) return std::nullopt;
-    const auto v = parse_hex(s);
-    if (!v) return std::nullopt;
-    return static_cast<std::uint8_t>(*v);
+    const int high = hex_digit(s[0]);
+    const int low = hex_digit(s[1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    return static_cast<std::uint8_t>(high << 4 | low);
 }
 
 // "(1718000000.123456)": candump always writes six digits after the point.
@@ -126,7 +149,7 @@ Line_Reading read_log_form(std::optional<Log_Time> time, std::string_view frame_
 
 // identifier word, "[n]", then n bytes
 Line_Reading read_screen_form(std::optional<Log_Time> time, std::string_view id_text,
-                              const std::vector<std::string_view>& rest) {
+                              std::span<const std::string_view> rest) {
     Line_Reading r;
     r.frame.time = time;
     if (auto refused = read_identifier(id_text, r)) return *refused;
@@ -155,12 +178,45 @@ Line_Reading read_screen_form(std::optional<Log_Time> time, std::string_view id_
     return r;
 }
 
-bool printable(std::string_view line) {
-    for (char c : line) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 && c != '\t' && c != '\r') return false;
-        if (u >= 0x7F) return false;
+// The log file form exactly as candump writes it, "(1718000000.123456) can0 09F20011#0070...": the
+// form of nearly every line of a long replay, read in one pass. Anything else (or anything odd in
+// it) goes the general way, which also says what is wrong.
+bool read_plain_log_line(std::string_view line, Line_Reading& r) {
+    const std::size_t close = line.find(") ");
+    if (line.empty() || line[0] != '(' || close == std::string_view::npos) return false;
+    const auto time = parse_time(line.substr(0, close + 1));
+    if (!time) return false;
+    std::size_t at = close + 2;
+    const std::size_t iface_end = line.find(' ', at);
+    if (iface_end == std::string_view::npos || iface_end == at) return false;
+    for (std::size_t i = at; i < iface_end; ++i) {
+        const auto u = static_cast<unsigned char>(line[i]);
+        if (u <= 0x20 || u >= 0x7F) return false;
     }
+    at = iface_end + 1;
+    if (line.size() < at + Extended_Id_Digits + 1 || line[at + Extended_Id_Digits] != '#') return false;
+    std::uint32_t id = 0;
+    for (std::size_t i = 0; i < Extended_Id_Digits; ++i) {
+        const int d = hex_digit(line[at + i]);
+        if (d < 0) return false;
+        id = id << 4 | static_cast<std::uint32_t>(d);
+    }
+    if (id > Can_Id_Mask) return false;
+    at += Extended_Id_Digits + 1;
+    std::size_t end = line.size();
+    if (end >= at + 2 && line[end - 2] == ' ' && (line[end - 1] == 'R' || line[end - 1] == 'T')) end -= 2;
+    const std::size_t digits = end - at;
+    if (digits % 2 != 0 || digits > 2 * Can_Data_Max) return false;
+    for (std::size_t i = 0; i < digits; i += 2) {
+        const int high = hex_digit(line[at + i]);
+        const int low = hex_digit(line[at + i + 1]);
+        if (high < 0 || low < 0) return false;
+        r.frame.frame.data[i / 2] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    r.frame.frame.id = id;
+    r.frame.frame.length = static_cast<std::uint8_t>(digits / 2);
+    r.frame.time = time;
+    r.kind = Line_Reading::Kind::frame;
     return true;
 }
 
@@ -168,43 +224,45 @@ bool printable(std::string_view line) {
 
 Line_Reading read_candump_line(std::string_view line) {
     if (line.size() > Max_Candump_Line) return error("longer than " + std::to_string(Max_Candump_Line) + " characters");
-    if (!printable(line)) return error("holds characters that are not text");
-    line = trim(line);
-    if (line.empty()) return {};
-    std::vector<std::string_view> w = words(line);
+    if (Line_Reading plain; read_plain_log_line(line, plain)) return plain;
+    const Words split = words(line);
+    if (split.not_text) return error("holds characters that are not text");
+    if (split.count == 0) return {};
+    if (split.too_many) return error("not a candump line");
+    std::span<const std::string_view> w = split.all();
     std::optional<Log_Time> time;
     if (w[0].front() == '(') {
         time = parse_time(w[0]);
         if (!time) return error("time \"" + std::string(w[0]) + "\" is not (seconds.microseconds)");
-        w.erase(w.begin());
+        w = w.subspan(1);
         if (w.empty()) return error("a time and nothing after it");
     }
     if (w[0].front() == '<') {  // <0x09f20011> [8] ...
         const std::string_view id = w[0];
         if (id.size() < 4 || id.back() != '>' || id.substr(1, 2) != "0x") return error("identifier \"" + std::string(id) + "\" is not <0x...>");
-        return read_screen_form(time, id.substr(3, id.size() - 4), std::vector(w.begin() + 1, w.end()));
+        return read_screen_form(time, id.substr(3, id.size() - 4), w.subspan(1));
     }
     // The log form may end in a direction flag (R received, T sent), as asc2log writes it.
     const bool direction = w.size() == 3 && (w[2] == "R" || w[2] == "T");
     if ((w.size() == 2 || direction) && w[1].find('#') != std::string_view::npos) return read_log_form(time, w[1]);
-    if (w.size() >= 3 && w[2].front() == '[') return read_screen_form(time, w[1], std::vector(w.begin() + 2, w.end()));
+    if (w.size() >= 3 && w[2].front() == '[') return read_screen_form(time, w[1], w.subspan(2));
     return error("not a candump line");
 }
 
-bool Candump_Reader::read_line(std::string& line) {
+bool Candump_Reader::read_line(std::string_view& line) {
     // A fixed buffer: a line without an end (a binary file) is never held whole.
-    std::array<char, Max_Candump_Line + 2> buffer;
+    std::array<char, Max_Candump_Line + 2>& buffer = read_buffer_;
     in_.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     std::size_t got = static_cast<std::size_t>(in_.gcount());
     if (got == 0 && in_.eof()) return false;
     if (in_.fail() && !in_.eof()) {  // filled without reaching the line's end
         in_.clear();
         in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-        line.assign(buffer.data(), Max_Candump_Line + 1);
+        line = std::string_view(buffer.data(), Max_Candump_Line + 1);
         return true;
     }
     if (!in_.eof() && got > 0) --got;  // the line end it took
-    line.assign(buffer.data(), got);
+    line = std::string_view(buffer.data(), got);
     return true;
 }
 
@@ -214,7 +272,7 @@ void Candump_Reader::keep(std::vector<std::string>& list, std::size_t& count, co
 }
 
 std::optional<Log_Frame> Candump_Reader::next() {
-    std::string line;
+    std::string_view line;
     while (read_line(line)) {
         ++line_;
         Line_Reading r = read_candump_line(line);

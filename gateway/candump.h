@@ -6,6 +6,7 @@
 // Hexadecimal in either case. NMEA 2000 uses extended identifiers only: a frame with a standard
 // 11-bit identifier, a remote request or a CAN FD frame is passed over with a note. Any other line
 // is an error naming its line number; the lines after it still count.
+#include <array>
 #include <cstddef>
 #include <istream>
 #include <optional>
@@ -52,10 +53,12 @@ public:
     std::size_t line_number() const { return line_; }
 
 private:
-    bool read_line(std::string& line);
+    // The next line, in the reader's own buffer until the next call.
+    bool read_line(std::string_view& line);
     void keep(std::vector<std::string>& list, std::size_t& count, const std::string& message);
 
     std::istream& in_;
+    std::array<char, Max_Candump_Line + 2> read_buffer_{};
     std::size_t line_ = 0;
     std::vector<std::string> errors_;
     std::vector<std::string> notes_;

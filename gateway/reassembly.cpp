@@ -18,7 +18,7 @@ void append(std::vector<std::uint8_t>& to, std::span<const std::uint8_t> from, s
 }
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> Fast_Packet_Assembler::add(std::span<const std::uint8_t> data) {
+std::optional<std::span<const std::uint8_t>> Fast_Packet_Assembler::add(std::span<const std::uint8_t> data) {
     if (data.empty()) {
         active_ = false;
         return std::nullopt;
@@ -45,7 +45,7 @@ std::optional<std::vector<std::uint8_t>> Fast_Packet_Assembler::add(std::span<co
     }
     if (bytes_.size() >= length_) {
         active_ = false;
-        return bytes_;
+        return std::span<const std::uint8_t>(bytes_);
     }
     // A short frame (fewer data bytes than the protocol puts there) leaves a gap: the message is gone.
     const std::size_t expected = First_Frame_Bytes + (next_frame_ - 1) * Next_Frame_Bytes;

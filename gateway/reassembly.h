@@ -26,8 +26,8 @@ inline constexpr std::uint8_t Tp_Cm_Bam = 32;
 
 class Fast_Packet_Assembler {
 public:
-    // The whole message once this frame completes it.
-    std::optional<std::vector<std::uint8_t>> add(std::span<const std::uint8_t> data);
+    // The whole message once this frame completes it (valid until the next add), else empty.
+    std::optional<std::span<const std::uint8_t>> add(std::span<const std::uint8_t> data);
 
 private:
     bool active_ = false;

@@ -268,7 +268,7 @@ TEST(Transmit, FastPacketAndBamFramesReassembleToTheRecordsBytes) {
     for (const Can_Frame& f : fast_frames) {
         EXPECT_EQ(f.id, 0x0DF80523u);
         EXPECT_EQ(f.data[0] >> 5, 5);
-        message = assembler.add(f.bytes());
+        if (auto whole = assembler.add(f.bytes())) message = std::vector<std::uint8_t>(whole->begin(), whole->end());
     }
     ASSERT_TRUE(message);
     EXPECT_EQ(*message, engine.transmit_bytes(fast));
