@@ -122,7 +122,7 @@ bool save(QWidget* w, const fs::path& file) {
 // The port `make run` lists first, the simulated device's link in the build's application folder,
 // as it reads in a clone in an installer's home folder (the pictures go into the README).
 fw::platform::Com_Port simulated_port() {
-    return fw::platform::Named_Port("/home/installer/framewright/build/app/simulated-device");
+    return fw::platform::Named_Port("/home/installer/framewright/build-run/app/simulated-device");
 }
 
 // A temporary application folder holding the shipped language files; gone at the end.
