@@ -8,7 +8,7 @@
 
 namespace fw::gateway {
 
-Expected<bank::BankImage> build_bank(const bank::BankDocuments& documents, const bank::Unsaved_Texts& unsaved) {
+Expected<bank::BankImage> build_bank(const Configuration_Files& documents, const bank::Unsaved_Texts& unsaved) {
     auto builder = std::make_unique<bank::BankBuilder>();  // its buffers are large: not on the stack
     if (Result built = builder->Build_Bank(documents, unsaved); !built) {
         return Expected<bank::BankImage>::fail(built.message());
@@ -19,7 +19,7 @@ Expected<bank::BankImage> build_bank(const bank::BankDocuments& documents, const
 }
 
 Expected<bank::BankImage> load_bank(const std::string& folder_or_file) {
-    if (folder_exists(folder_or_file)) return build_bank(bank::BankDocuments::in_project(folder_or_file));
+    if (folder_exists(folder_or_file)) return build_bank(Configuration_Files::in(folder_or_file));
     std::error_code ec;
     if (!std::filesystem::exists(utf8_path(folder_or_file), ec)) {
         return Expected<bank::BankImage>::fail(folder_or_file + ": no such configuration folder or bank image file");

@@ -14,6 +14,6 @@ namespace fw::gateway {
 Expected<bank::BankImage> load_bank(const std::string& folder_or_file);
 
 // The documents of a folder, with some of them taken from texts in memory instead.
-Expected<bank::BankImage> build_bank(const bank::BankDocuments& documents, const bank::Unsaved_Texts& unsaved = {});
+Expected<bank::BankImage> build_bank(const Configuration_Files& documents, const bank::Unsaved_Texts& unsaved = {});
 
 }  // namespace fw::gateway

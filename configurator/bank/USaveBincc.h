@@ -11,25 +11,14 @@
 #include <string>
 
 #include "bank_layout.h"
+#include "configuration_files.h"
 #include "pgn.h"
 #include "register_maps.h"
 #include "result.h"
 
 namespace fw::bank {
 
-inline constexpr const char* Bank_Folder_Name = "bin";
 inline constexpr const char* Bank_File_Name = "bank.bin";
-
-// The document paths a build reads (the File_* paths of the open configuration).
-struct BankDocuments {
-    std::string File_ParGen;
-    std::string File_RCobDef;
-    std::string File_TCobDef;
-    std::string File_RInfoCob;
-    std::string File_TInfoCob;
-
-    static BankDocuments in_project(const std::string& dir_conf);
-};
 
 // Document texts a build takes in place of the files at these paths: a dialog's unsaved edits,
 // previewed without writing them.
@@ -51,7 +40,7 @@ public:
     // Reads the documents and assembles the image. A refused build (a document that cannot be
     // parsed, a row lacking a required attribute, more rows than the device takes) says which file,
     // row and attribute, and leaves no image to save.
-    Result Build_Bank(const BankDocuments& documents, const Unsaved_Texts& unsaved = {});
+    Result Build_Bank(const Configuration_Files& documents, const Unsaved_Texts& unsaved = {});
     // Writes the image of the last successful build to <dir_conf>/bin/bank.bin, replacing the file
     // only once the new one is complete.
     Result Save_Bank(const std::string& dir_conf) const;
@@ -61,6 +50,7 @@ public:
     std::span<const std::uint8_t> image() const;
     const GeneralParam& general() const { return tables_->general; }
 
+private:
     // The steps of a build, in the order Build_Bank runs them.
     void Init_General_Param();
     void Clear_Frame_Tables();
@@ -72,7 +62,6 @@ public:
     std::size_t Write_Register_Maps(std::size_t start, std::span<std::uint8_t> buffer) const;
     std::size_t Write_General_Param(std::size_t start, std::span<std::uint8_t> buffer) const;
 
-private:
     struct Tables {
         std::array<RxFrameRecord, Frame_Records_Per_Table> rx_frames;
         std::array<TxFrameRecord, Frame_Records_Per_Table> tx_frames;
@@ -83,7 +72,7 @@ private:
         std::array<std::uint8_t, Bank_Image_Size> Bank_Buffer;
     };
 
-    Result build(const BankDocuments& documents);
+    Result build(const Configuration_Files& documents);
     Result load_receive_frames(const std::string& path);
     Result load_transmit_frames(const std::string& path);
     Result load_receive_map(const std::string& path);

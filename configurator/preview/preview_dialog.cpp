@@ -52,12 +52,6 @@ constexpr int Input_Height = 110;
 constexpr int Frames_Height = 110;
 constexpr int Row_Height = 20;
 
-QLabel* label(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 QTableWidgetItem* cell(const QString& text, bool editable = false) {
     auto* item = new QTableWidgetItem(text);
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -99,12 +93,12 @@ void Preview_Dialog::Lay_Out() {
     L_SW_Desc = title.L_SW_Desc;
 
     // In the order Tab walks them.
-    L_Input = label(this);
+    L_Input = Plain_Label(this);
     E_Candump = new QPlainTextEdit(this);
     E_Candump->setTabChangesFocus(true);
     E_Candump->setLineWrapMode(QPlainTextEdit::NoWrap);
     L_Input->setBuddy(E_Candump);
-    L_Registers = label(this);
+    L_Registers = Plain_Label(this);
     T_Registers = new QTableWidget(0, Column_Count, this);
     T_Registers->setTabKeyNavigation(false);  // Tab leaves the table; the arrows walk it
     T_Registers->verticalHeader()->hide();
@@ -116,13 +110,13 @@ void Preview_Dialog::Lay_Out() {
     T_Registers->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                  QAbstractItemView::EditKeyPressed);
     L_Registers->setBuddy(T_Registers);
-    L_Frames = label(this);
+    L_Frames = Plain_Label(this);
     E_Frames = new QPlainTextEdit(this);
     E_Frames->setReadOnly(true);
     E_Frames->setTabChangesFocus(true);
     E_Frames->setLineWrapMode(QPlainTextEdit::NoWrap);
     L_Frames->setBuddy(E_Frames);
-    L_Status = label(this);
+    L_Status = Plain_Label(this);
     L_Status->setGeometry(Margin, Status_Top, Inner_Width, Label_Height);
     Btn_Close = new QPushButton(this);
     Btn_Close->setDefault(true);
@@ -190,7 +184,7 @@ bool Preview_Dialog::Prepare(const Register_Map& map, int selected_frame) {
         ctx_.boxes.Error(Text(Build_Failed_Text) + text.message());
         return false;
     }
-    bank::BankDocuments documents{c.File_ParGen, c.File_RCobDef, c.File_TCobDef, c.File_RInfoCob, c.File_TInfoCob};
+    const Configuration_Files& documents = c;
     const std::string& map_path = map.direction == Map_Direction::receive ? c.File_RInfoCob : c.File_TInfoCob;
     auto built = gateway::build_bank(documents, {{map_path, text.value()}});
     if (!built) {

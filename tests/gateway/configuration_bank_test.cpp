@@ -36,7 +36,7 @@ TEST_F(Configuration_Bank, FolderIsBuiltAsTheUpdateBuildsIt) {
 TEST_F(Configuration_Bank, UnsavedTextTakesThePlaceOfTheFile) {
     const std::string map_path = dir() + "/RInfoCob.xml";
     const std::string on_disk = test::read_bytes(map_path);
-    auto documents = bank::BankDocuments::in_project(dir());
+    const auto documents = Configuration_Files::in(dir());
     const auto image = build_bank(
         documents, {{documents.File_RInfoCob, "<RInfoCob><row Index=\"40\" NrPdo=\"1\" PosComp=\"8\"/></RInfoCob>"}});
     ASSERT_TRUE(image) << image.message();
