@@ -35,10 +35,6 @@ constexpr std::uint32_t Fallback_Can_Bit_Rate = 250000;
 constexpr std::uint32_t Fallback_Serial_Baud_Rate = 115200;
 constexpr std::uint32_t Milliseconds_Per_Second = 1000;
 
-constexpr std::array<std::uint32_t, 9> Can_Bit_Rates = {10000,  20000,  50000,  100000, 125000,
-                                                        250000, 500000, 800000, 1000000};
-constexpr std::array<std::uint32_t, 8> Serial_Baud_Rates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
-
 // The editors count registers against what the image holds.
 static_assert(Register_Entries_Per_Map == static_cast<std::size_t>(fw::Register_Capacity));
 

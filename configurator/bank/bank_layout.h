@@ -159,6 +159,13 @@ inline constexpr std::uint16_t Constant_52_Value = 10000;
 inline constexpr std::uint32_t Constant_60_Value = 9600;
 inline constexpr std::uint16_t Constant_64_Value = 8;
 
+// The bit rates of the communication settings' lists, by list position: what the firmware gets for
+// each position the documents store.
+inline constexpr std::array<std::uint32_t, 9> Can_Bit_Rates = {10000,  20000,  50000,  100000, 125000,
+                                                               250000, 500000, 800000, 1000000};
+inline constexpr std::array<std::uint32_t, 8> Serial_Baud_Rates = {1200,  2400,  4800,  9600,
+                                                                   19200, 38400, 57600, 115200};
+
 inline constexpr std::uint32_t Option_Peer_To_Peer = 0x1;
 inline constexpr std::uint32_t Option_Filter_Feca = 0x2;
 
