@@ -64,6 +64,13 @@ public:
     // Takes one byte as it arrives from the host; returns the answer it completes (mostly nothing).
     std::vector<std::uint8_t> receive(std::uint8_t byte);
 
+    // Puts bytes into program memory as an earlier update would have left them: a device that already
+    // holds a firmware and a configuration when the host first reaches it.
+    void load(std::uint32_t address, std::span<const std::uint8_t> bytes) { write_memory(address, bytes); }
+    // Sections a loaded image may fill.
+    static constexpr std::uint32_t firmware_section_size = firmware_end - firmware_start + 1;
+    static constexpr std::uint32_t bank_section_size = identity_address - bank_start;
+
     // Program memory; bytes never written read 0xFF, as erased flash does.
     std::vector<std::uint8_t> memory(std::uint32_t address, std::size_t length) const;
     // Every boot loader frame received, as its text without the CR, in order.
