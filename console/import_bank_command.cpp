@@ -13,35 +13,17 @@ namespace fw::console {
 
 namespace {
 
+using Imported = Expected<fw::bank::Imported_Configuration>;
+
 int run_import_bank(const std::string& bank_file, const std::string& project_dir) {
     const auto bytes = read_file(bank_file);
-    if (!bytes) return report_import(Expected<fw::bank::Imported_Configuration>::fail(bytes.message()), project_dir);
+    if (!bytes) return report_import(Imported::fail(bytes.message()), project_dir, std::cout, std::cerr);
     auto imported = fw::bank::Import_Bank(bytes.value());
-    if (!imported) {
-        return report_import(Expected<fw::bank::Imported_Configuration>::fail(bank_file + ": " + imported.message()),
-                             project_dir);
-    }
-    return report_import(std::move(imported), project_dir);
+    if (!imported) imported = Imported::fail(bank_file + ": " + imported.message());
+    return report_import(std::move(imported), project_dir, std::cout, std::cerr);
 }
 
 }  // namespace
-
-int report_import(Expected<fw::bank::Imported_Configuration> imported, const std::string& project_dir) {
-    if (!imported) {
-        std::cerr << "error: " << imported.message() << " (nothing written)\n";
-        return Exit_Failed;
-    }
-    if (Result written = fw::bank::Write_Configuration(imported.value(), project_dir); !written) {
-        std::cerr << "error: " << written.message() << "\n";
-        return Exit_Failed;
-    }
-    for (const std::string& warning : imported->warnings) std::cerr << "warning: " << warning << "\n";
-    const auto& c = imported.value();
-    std::cout << project_dir << ": " << c.receive_frames.size() << " receive frames, " << c.transmit_frames.size()
-              << " transmit frames, " << c.receive_map.size() << " receive registers, " << c.transmit_map.size()
-              << " transmit registers\n";
-    return Exit_Ok;
-}
 
 void add_import_bank_command(CLI::App& app, Action& action) {
     auto* cmd = app.add_subcommand("import-bank",
