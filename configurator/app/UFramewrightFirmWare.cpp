@@ -19,6 +19,7 @@
 #include "UDefineRecNMEA2000.h"
 #include "UDefineTransNMEA2000.h"
 #include "UNew_Project.h"
+#include "read_device_dialog.h"
 #include "UOpenConf.h"
 #include "UParGen.h"
 #include "UReceive_NMEA2000_Frame.h"
@@ -41,6 +42,9 @@ constexpr int Client_Width = 694;
 constexpr int Row_Label_Left = 16;
 constexpr int Left_Column = 80;
 constexpr int Right_Column = 258;
+// The third button of step 1 runs to the right edge of the configuration box above it.
+constexpr int Third_Column = 436;
+constexpr int Third_Button_Width = 246;
 constexpr int Step_Button_Width = 170;
 constexpr int Step_Button_Height = 36;
 constexpr int Picture_Button_Size = 50;
@@ -122,6 +126,7 @@ Dialog* TFFramewrightFirmWare::Create_Dialog() {
 // Every dialog once, in this order; each applies the language table to itself as it is made.
 void TFFramewrightFirmWare::Create_Dialogs() {
     FNew_Project = Create_Dialog<TFNew_Project>();
+    FRead_Device = Create_Dialog<ReadDeviceDialog>();
     FOpenConf = Create_Dialog<TFOpenConf>();
     FAbout = Create_Dialog<TFAbout>();
     FSoftOptions = Create_Dialog<TFSoftOptions>();
@@ -225,6 +230,8 @@ void TFFramewrightFirmWare::Lay_Out() {
     };
     Btn_New = step_button(Left_Column, 1);
     Btn_Open = step_button(Right_Column, 1);
+    Btn_Read_Device = step_button(Third_Column, 1);
+    Btn_Read_Device->setFixedWidth(Third_Button_Width);
     Btn_Prm_Gen = step_button(Left_Column, 2);
     Btn_Receive_NMEA = step_button(Left_Column, 3);
     Btn_Def_Rec_NMEA = step_button(Right_Column, 3);
@@ -244,7 +251,7 @@ void TFFramewrightFirmWare::Lay_Out() {
     Shape1->setGeometry(10, Update_Button_Top + 51, 674, 1);
 
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_Receive_NMEA, Btn_Def_Rec_NMEA,
+             Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Read_Device, Btn_Prm_Gen, Btn_Receive_NMEA, Btn_Def_Rec_NMEA,
              Btn_Transmit_NMEA, Btn_Def_Tra_NMEA, Btn_CreateBin2}) {
         connect(b, &QAbstractButton::clicked, this, [this, b] { Btn_Click(b); });
     }
@@ -261,6 +268,8 @@ void TFFramewrightFirmWare::Set_Lang() {
     Name_By_Hint(Btn_Close, to_qt(t[14]));
     Btn_New->setText(to_qt(t[15]));
     Btn_Open->setText(to_qt(t[16]));
+    Btn_Read_Device->setText(to_qt(t[1150]));
+    Btn_Read_Device->setToolTip(to_qt(t[1151]));
     Btn_Prm_Gen->setText(to_qt(t[20]));
     Btn_Receive_NMEA->setText(to_qt(t[21]));
     Btn_Transmit_NMEA->setText(to_qt(t[22]));
@@ -307,6 +316,9 @@ void TFFramewrightFirmWare::Btn_Click(QObject* Sender) {
         Create_New_Project();
     } else if (Sender == Btn_Open) {
         Open_Project();
+    } else if (Sender == Btn_Read_Device) {
+        // The dialog has set Conf_Name, Dir_Conf and the document paths of the configuration read.
+        if (FRead_Device->exec() == QDialog::Accepted) Show_Configuration_State();
     } else if (Sender == Btn_Close) {
         close();
     } else if (Sender == Btn_Info) {
