@@ -126,7 +126,6 @@ Dialog* TFFramewrightFirmWare::Create_Dialog() {
 // Every dialog once, in this order; each applies the language table to itself as it is made.
 void TFFramewrightFirmWare::Create_Dialogs() {
     FNew_Project = Create_Dialog<TFNew_Project>();
-    FRead_Device = Create_Dialog<ReadDeviceDialog>();
     FOpenConf = Create_Dialog<TFOpenConf>();
     FAbout = Create_Dialog<TFAbout>();
     FSoftOptions = Create_Dialog<TFSoftOptions>();
@@ -135,6 +134,8 @@ void TFFramewrightFirmWare::Create_Dialogs() {
     FTransmit_NMEA2000_Frame = Create_Dialog<TFTransmit_NMEA2000_Frame>();
     FDefineRecNMEA2000 = Create_Dialog<TFDefineRecNMEA2000>();
     FDefineTransNMEA2000 = Create_Dialog<TFDefineTransNMEA2000>();
+    // Not one of the product's own dialogs: after them, so their order stays as it is.
+    FRead_Device = Create_Dialog<ReadDeviceDialog>();
 
     Check_Version = [this] { return FSoftOptions->Check_Version(); };
     // The main window does nothing with a step dialog's result: each saves its own document.

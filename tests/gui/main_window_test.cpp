@@ -13,6 +13,7 @@
 
 #include "UFramewrightFirmWare.h"
 #include "UNew_Project.h"
+#include "read_device_dialog.h"
 #include "UOpenConf.h"
 #include "UDefineRecNMEA2000.h"
 #include "UDefineTransNMEA2000.h"
