@@ -16,3 +16,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" "$root/screenshots" "$root/dist/
 # The README's walk-through shows these; they are kept in the repository.
 mkdir -p "$root/docs/walkthrough"
 cp "$root/screenshots/walkthrough/"*.png "$root/docs/walkthrough/"
+# The read dialog in Italian too, beside its English picture in the walk-through.
+cp "$root/screenshots/Italiano/ReadDeviceDialog.png" "$root/docs/walkthrough/8-read-device-italiano.png"
