@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 using namespace fw::updater;
 
 constexpr unsigned Baud = 115200;
-constexpr std::size_t Bank_Size = 83968;
+constexpr std::size_t Bank_Size = fw::device::Bank_Image_Size;
 
 // The time between "Read in Progress..." and the end of the read.
 class Read_Timer final : public Status_Sink {
@@ -66,7 +66,7 @@ void BM_device_read(benchmark::State& state) {
         settings.after_start = settings.after_init = settings.after_stage = 0ms;
         Read_Timer timer;
         const auto out = Read_Bank(device.value()->port_path(), file.string(), settings, timer);
-        if (!out.read_ok() || device.value()->memory(0x054000, Bank_Size) != options.bank_image) {
+        if (!out.read_ok() || device.value()->memory(fw::device::Bank_Start, Bank_Size) != options.bank_image) {
             state.SkipWithError("the read did not end OK");
             return;
         }

@@ -17,4 +17,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" "$root/screenshots" "$root/dist/
 mkdir -p "$root/docs/walkthrough"
 cp "$root/screenshots/walkthrough/"*.png "$root/docs/walkthrough/"
 # The read dialog in Italian too, beside its English picture in the walk-through.
-cp "$root/screenshots/Italiano/ReadDeviceDialog.png" "$root/docs/walkthrough/8-read-device-italiano.png"
+cp "$root/screenshots/Italiano/ReadDeviceDialog.png" "$root/docs/walkthrough/11-read-device-italiano.png"

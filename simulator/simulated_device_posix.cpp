@@ -174,10 +174,10 @@ void Simulated_Device::State::remove_link() {
 
 fw::Expected<std::unique_ptr<Simulated_Device>> Simulated_Device::start(const Options& options) {
     using Started = fw::Expected<std::unique_ptr<Simulated_Device>>;
-    if (options.firmware_image.size() > Device_Engine::firmware_section_size) {
+    if (options.firmware_image.size() > device::Firmware_Section_Size) {
         return Started::fail("a firmware image of " + std::to_string(options.firmware_image.size()) +
                              " bytes does not fit the firmware section (" +
-                             std::to_string(Device_Engine::firmware_section_size) + " bytes)");
+                             std::to_string(device::Firmware_Section_Size) + " bytes)");
     }
     if (options.bank_image.size() > Device_Engine::bank_section_size) {
         return Started::fail("a bank image of " + std::to_string(options.bank_image.size()) +
@@ -185,8 +185,8 @@ fw::Expected<std::unique_ptr<Simulated_Device>> Simulated_Device::start(const Op
                              std::to_string(Device_Engine::bank_section_size) + " bytes)");
     }
     auto state = std::make_unique<State>(options);
-    state->engine.load(firmware_start, options.firmware_image);
-    state->engine.load(bank_start, options.bank_image);
+    state->engine.load(device::Firmware_Start, options.firmware_image);
+    state->engine.load(device::Bank_Start, options.bank_image);
     if (fw::Result opened = state->open_port(); !opened) {
         state->remove_link();
         return Started::fail(opened.message());
@@ -234,7 +234,7 @@ int Simulated_Device::resets() const {
     return state_->engine.resets();
 }
 
-std::optional<std::array<std::uint8_t, checksum_record_size>> Simulated_Device::checksum_record() const {
+std::optional<std::array<std::uint8_t, device::Checksum_Record_Size>> Simulated_Device::checksum_record() const {
     std::lock_guard lock(state_->mutex);
     return state_->engine.checksum_record();
 }

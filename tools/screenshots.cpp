@@ -17,16 +17,20 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include "UBoot.h"
+#include "UDefineRecNMEA2000.h"
 #include "UFramewrightFirmWare.h"
 #include "UNew_Project.h"
 #include "UParGen.h"
+#include "UReceive_NMEA2000_Frame.h"
 #include "Unit1.h"
 #include "configurations.h"
 #include "file_io.h"
 #include "frame_tables.h"
+#include "register_list.h"
 #include "register_map_dialog.h"
 #include "read_device_dialog.h"
 #include "register_maps.h"
@@ -70,6 +74,30 @@ void write_sample_documents(const fs::path& dir) {
     fw::Save_Register_Map(at(fw::TInfoCob_File_Name), tx);
 }
 
+// What the walk-through's installer types into Steps 3 and 4: frames a motor yacht's gateway takes
+// from the bus, and the registers the Modbus master reads them from. Each 16-bit value of NMEA 2000
+// comes least significant byte first, so the register's high half takes the second byte.
+void write_walkthrough_documents(const fs::path& dir) {
+    const auto at = [&](const char* name) { return fw::path_utf8(dir / name); };
+    fw::Write_Frame_Table<fw::Receive_Table>(
+        at(fw::RCobDef_File_Name),
+        {{"127250", "1", "N", "N", "", "", "N", "N", "1000", "Vessel Heading"},
+         {"128259", "1", "N", "N", "", "", "N", "N", "1000", "Speed Through Water"},
+         {"130306", "2", "N", "N", "", "", "N", "N", "1000", "Wind Data"},
+         {"127488", "0", "N", "N", "", "", "N", "N", "1000", "Engine Rapid Update"},
+         {"0x1F805", "3", "N", "Y", "8", "16", "N", "N", "1000", "GNSS Position"}});
+    fw::Register_Map rx;
+    rx.Lista_NMEA2000_Frame.resize(5);
+    rx.Lista_NMEA2000_Frame[0].Lista_Mod_Reg = {{"1", 3, 2, 0}};
+    rx.Lista_NMEA2000_Frame[1].Lista_Mod_Reg = {{"2", 3, 2, 0}};
+    rx.Lista_NMEA2000_Frame[2].Lista_Mod_Reg = {{"3", 3, 2, 0}, {"4", 5, 4, 0}};
+    rx.Lista_NMEA2000_Frame[3].Lista_Mod_Reg = {{"5", 3, 2, 0}, {"6", 5, 4, 0}};
+    // GNSS position keeps message bytes 8 to 23 (latitude, then longitude, 8 bytes each): the upper
+    // 32 bits of each, more significant word first.
+    rx.Lista_NMEA2000_Frame[4].Lista_Mod_Reg = {{"10", 8, 7, 0}, {"11", 6, 5, 0}, {"12", 16, 15, 0}, {"13", 14, 13, 0}};
+    fw::Save_Register_Map(at(fw::RInfoCob_File_Name), rx);
+}
+
 // The register map editors with a frame and one of its registers selected; the read dialog with a
 // name typed and the read under way.
 void select_sample(QDialog* d) {
@@ -100,7 +128,7 @@ bool save(QWidget* w, const fs::path& file) {
 // The port `make run` lists first, the simulated device's link in the build's application folder,
 // as it reads in a clone in an installer's home folder (the pictures go into the README).
 fw::platform::Com_Port simulated_port() {
-    return fw::platform::Named_Port("/home/installer/framewright/build/app/simulated-device");
+    return fw::platform::Named_Port("/home/installer/framewright/build-run/app/simulated-device");
 }
 
 // A temporary application folder holding the shipped language files; gone at the end.
@@ -153,8 +181,25 @@ bool shoot_updater(const fs::path& file) {
     return ok;
 }
 
+// The register list as its HTML export reads, shown the way a browser lays out its table.
+bool shoot_register_list(const fs::path& project, const std::string& name, const fs::path& file) {
+    const auto at = [&](const char* doc) { return fw::path_utf8(project / doc); };
+    const fw::Register_Map rx =
+        fw::Load_Register_Map(fw::Map_Direction::receive, at(fw::RCobDef_File_Name), at(fw::RInfoCob_File_Name));
+    const fw::Register_Map tx =
+        fw::Load_Register_Map(fw::Map_Direction::transmit, at(fw::TCobDef_File_Name), at(fw::TInfoCob_File_Name));
+    QTextBrowser page;
+    page.setHtml(QString::fromStdString(fw::Register_List_HTML(fw::Register_List(rx, tx), name)));
+    page.resize(760, 330);
+    page.show();
+    const bool ok = save(&page, file);
+    page.hide();
+    return ok;
+}
+
 // A newcomer's first update, step by step: a new configuration, its communication settings, the
-// update dialog with the simulated device, the updater's window, and the dialog afterwards.
+// frames it receives and their registers, the register list, the update dialog with the simulated
+// device, the updater's window, and the dialog afterwards.
 bool shoot_walkthrough(const fs::path& language_dir, const fs::path& out_dir) {
     const App_Folder app("fw_walkthrough", language_dir);
     fs::create_directories(out_dir);
@@ -176,17 +221,34 @@ bool shoot_walkthrough(const fs::path& language_dir, const fs::path& out_dir) {
         w.FParGen->Btn_OK->click();
     });
     w.Btn_Prm_Gen->click();
-    ok = save(&w, out_dir / "4-configuration-open.png") && ok;
+
+    // Step 3: the frames and registers, as typed (written here, then shown as the dialogs read them).
+    const fs::path project = fw::utf8_path(configurator.comon.Dir_Conf);
+    write_walkthrough_documents(project);
+    once_open(w.FReceive_NMEA2000_Frame, [&] {
+        ok = save(w.FReceive_NMEA2000_Frame, out_dir / "4-receive-frames.png") && ok;
+        w.FReceive_NMEA2000_Frame->Btn_Cancel->click();
+    });
+    w.Btn_Receive_NMEA->click();
+    once_open(w.FDefineRecNMEA2000, [&] {
+        w.FDefineRecNMEA2000->LB_NMEA2000_Frames->setCurrentRow(2);
+        w.FDefineRecNMEA2000->LB_Modbus_Regs->setCurrentRow(1);
+        ok = save(w.FDefineRecNMEA2000, out_dir / "5-receive-registers.png") && ok;
+        w.FDefineRecNMEA2000->Btn_Cancel->click();
+    });
+    w.Btn_Def_Rec_NMEA->click();
+    ok = shoot_register_list(project, configurator.comon.Conf_Name, out_dir / "6-register-list.png") && ok;
+    ok = save(&w, out_dir / "7-configuration-open.png") && ok;
 
     w.FBoot->Start_Program = [&](const std::string&, const std::vector<std::string>&) {
-        ok = shoot_updater(out_dir / "6-updater.png") && ok;
+        ok = shoot_updater(out_dir / "9-updater.png") && ok;
         return fw::platform::Process_Outcome{true, true, 0, {}};
     };
     once_open(w.FBoot, [&] {
         w.FBoot->CB_Update_Option_Read_Back->setChecked(true);
-        ok = save(w.FBoot, out_dir / "5-update-dialog.png") && ok;
+        ok = save(w.FBoot, out_dir / "8-update-dialog.png") && ok;
         w.FBoot->Btn_Update->click();
-        ok = save(w.FBoot, out_dir / "7-update-done.png") && ok;
+        ok = save(w.FBoot, out_dir / "10-update-done.png") && ok;
         w.FBoot->Btn_Cancel->click();
     });
     w.Btn_CreateBin2->click();
@@ -195,7 +257,7 @@ bool shoot_walkthrough(const fs::path& language_dir, const fs::path& out_dir) {
     w.FRead_Device->Find_COM_Ports = [] { return std::vector<fw::platform::Com_Port>{simulated_port()}; };
     once_open(w.FRead_Device, [&] {
         select_sample(w.FRead_Device);
-        ok = save(w.FRead_Device, out_dir / "8-read-device.png") && ok;
+        ok = save(w.FRead_Device, out_dir / "11-read-device.png") && ok;
         w.FRead_Device->Btn_Cancel->click();
     });
     w.Btn_Read_Device->click();

@@ -39,17 +39,18 @@ std::string hex(std::uint32_t value) {
 }
 
 template <std::size_t N>
-std::string list_of(const std::array<std::uint32_t, N>& rates) {
+std::string list_of(const std::array<Rate_Item, N>& rates) {
     std::string text;
-    for (std::uint32_t r : rates) text += (text.empty() ? "" : ", ") + std::to_string(r);
+    for (const Rate_Item& r : rates) text += (text.empty() ? "" : ", ") + std::to_string(r.bit_per_second);
     return text;
 }
 
 // The list position that gives `rate`. A position outside the list would also give the list's
 // fallback rate, but the position itself says it as well and is what the dialog shows.
 template <std::size_t N>
-Expected<int> position_of(std::uint32_t rate, const std::array<std::uint32_t, N>& rates, const char* what) {
-    const auto at = std::find(rates.begin(), rates.end(), rate);
+Expected<int> position_of(std::uint32_t rate, const std::array<Rate_Item, N>& rates, const char* what) {
+    const auto at =
+        std::find_if(rates.begin(), rates.end(), [rate](const Rate_Item& r) { return r.bit_per_second == rate; });
     if (at == rates.end()) {
         return Expected<int>::fail(std::string("the ") + what + " " + std::to_string(rate) +
                                    " bit/s is none of the list's (" + list_of(rates) + ")");
@@ -134,9 +135,9 @@ private:
     Result general() {
         const GeneralParam& g = image_.general;
         ParGen& p = out_.pargen;
-        const auto can = position_of(g.can_bit_rate, Can_Bit_Rates, "CAN bit rate");
+        const auto can = position_of(g.can_bit_rate, BaudRateCAN_Rates, "CAN bit rate");
         if (!can) return Result::fail(can.message());
-        const auto serial = position_of(g.serial_baud_rate, Serial_Baud_Rates, "Modbus serial baud rate");
+        const auto serial = position_of(g.serial_baud_rate, Baud_Ser_Rates, "Modbus serial baud rate");
         if (!serial) return Result::fail(serial.message());
         const auto seconds = seconds_of(g.data_timeout);
         if (!seconds) {
@@ -364,7 +365,7 @@ Expected<Imported_Configuration> Import_Bank(std::span<const std::uint8_t> image
 
 Result Write_Configuration(const Imported_Configuration& c, const std::string& Dir_Conf) {
     return create_folder_whole(Dir_Conf, [&c](const std::string& folder) {
-        const BankDocuments files = BankDocuments::in_project(folder);
+        const Configuration_Files files = Configuration_Files::in(folder);
         if (Result r = Write_ParGen(files.File_ParGen, c.pargen); !r) return r;
         if (Result r = Write_Frame_Table<Receive_Table>(files.File_RCobDef, c.receive_frames); !r) return r;
         if (Result r = Write_Frame_Table<Transmit_Table>(files.File_TCobDef, c.transmit_frames); !r) return r;

@@ -21,6 +21,7 @@ constexpr const char* Document_Code = "MN38104";
 constexpr int Logo_Size = 88;
 constexpr int Text_Left = 116;
 constexpr int Value_Left = 222;
+constexpr int Label_Height = 16;
 
 // The maker's logo, drawn rather than shipped as a picture file.
 QPixmap maker_logo() {
@@ -45,13 +46,6 @@ QPixmap maker_logo() {
     return logo;
 }
 
-QLabel* text_label(QWidget* parent, const QString& text, int left, int top, int width) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(left, top, width, 16);
-    return l;
-}
-
 }  // namespace
 
 TFAbout::TFAbout(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
@@ -65,17 +59,17 @@ TFAbout::TFAbout(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
     Image2->setPixmap(maker_logo());
     connect(Image2, &Clickable_Label::clicked, this, &TFAbout::Label4Click);
 
-    Label1 = text_label(this, "Software Framewright ", Text_Left, 12, 270);
+    Label1 = Plain_Label(this, Text_Left, 12, 270, Label_Height, "Software Framewright ");
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
-    Label2 = text_label(this, QString(), Text_Left, 30, 280);
-    Label6 = text_label(this, "Software Code : ", Text_Left, 54, 104);
-    Label9 = text_label(this, QString(), Value_Left, 54, 170);
-    Label3 = text_label(this, "Version :", Text_Left, 72, 104);
-    Label10 = text_label(this, QString(), Value_Left, 72, 170);
-    Label8 = text_label(this, "Document Code :", Text_Left, 90, 104);
-    Label12 = text_label(this, QString(), Value_Left, 90, 170);
+    Label2 = Plain_Label(this, Text_Left, 30, 280, Label_Height);
+    Label6 = Plain_Label(this, Text_Left, 54, 104, Label_Height, "Software Code : ");
+    Label9 = Plain_Label(this, Value_Left, 54, 170, Label_Height);
+    Label3 = Plain_Label(this, Text_Left, 72, 104, Label_Height, "Version :");
+    Label10 = Plain_Label(this, Value_Left, 72, 170, Label_Height);
+    Label8 = Plain_Label(this, Text_Left, 90, 104, Label_Height, "Document Code :");
+    Label12 = Plain_Label(this, Value_Left, 90, 170, Label_Height);
 
     Label4 = new Clickable_Label(this);
     Label4->setTextFormat(Qt::PlainText);

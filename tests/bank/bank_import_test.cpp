@@ -21,7 +21,7 @@ protected:
     // Builds the documents of `folder` and gives the image.
     static std::vector<std::uint8_t> build(const std::string& folder) {
         fw::bank::BankBuilder builder;
-        const fw::Result built = builder.Build_Bank(fw::bank::BankDocuments::in_project(folder));
+        const fw::Result built = builder.Build_Bank(fw::Configuration_Files::in(folder));
         EXPECT_TRUE(built) << built.message();
         const auto image = builder.image();
         return {image.begin(), image.end()};

@@ -54,7 +54,7 @@ protected:
                                         {{{"Index", "40"}, {"NrPdo", "1"}, {"PosComp", "131073"}},
                                          {{"Index", "41"}, {"NrPdo", "1"}, {"PosComp", "3"}}}));
         fw::bank::BankBuilder builder;
-        EXPECT_TRUE(builder.Build_Bank(fw::bank::BankDocuments::in_project(project)));
+        EXPECT_TRUE(builder.Build_Bank(fw::Configuration_Files::in(project)));
         const auto image = builder.image();
         return {image.begin(), image.end()};
     }
@@ -129,7 +129,7 @@ TEST_F(ReadDevice, ReadsWhatTheDeviceHoldsIntoANewConfiguration) {
     EXPECT_EQ(read.value(), options.bank_image);
     // The imported configuration builds the image the device holds.
     fw::bank::BankBuilder builder;
-    ASSERT_TRUE(builder.Build_Bank(fw::bank::BankDocuments::in_project(project())));
+    ASSERT_TRUE(builder.Build_Bank(fw::Configuration_Files::in(project())));
     EXPECT_TRUE(std::equal(builder.image().begin(), builder.image().end(), options.bank_image.begin(),
                            options.bank_image.end()));
     EXPECT_EQ(write_frames(), 0u) << "a read writes nothing to the device";

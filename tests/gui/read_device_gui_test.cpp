@@ -53,7 +53,7 @@ protected:
                                       {"FastPacket", "N"}, {"Delete", "N"}}}));
         ASSERT_TRUE(doc::write_rows(made + "/RInfoCob.xml", "RInfoCob", {{{"Index", "40"}, {"NrPdo", "1"}, {"PosComp", "2"}}}));
         bank::BankBuilder builder;
-        ASSERT_TRUE(builder.Build_Bank(bank::BankDocuments::in_project(made)));
+        ASSERT_TRUE(builder.Build_Bank(Configuration_Files::in(made)));
         sim::Options options;
         options.baud = 0;
         options.identity = identity;
@@ -104,7 +104,7 @@ TEST_F(Read_Device, TheConfigurationReadIsOpenAndBuildsWhatTheDeviceHolds) {
     EXPECT_EQ(comon.File_RCobDef, join_path(comon.Dir_Conf, "RCobDef.xml"));
     EXPECT_EQ(from_qt(w->L_Name_Conf_L2->text()), "Harbour_Gateway");
     bank::BankBuilder builder;
-    ASSERT_TRUE(builder.Build_Bank(bank::BankDocuments::in_project(comon.Dir_Conf)));
+    ASSERT_TRUE(builder.Build_Bank(Configuration_Files::in(comon.Dir_Conf)));
     EXPECT_TRUE(std::equal(builder.image().begin(), builder.image().end(), image.begin(), image.end()));
     EXPECT_EQ(device->resets(), 1);
     // Nothing but the configuration's folder is left in PROJECTS.
