@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path dir = fw::fuzz::folder() / "imported";
     std::filesystem::remove_all(dir);
     if (!Write_Configuration(imported.value(), dir.string())) __builtin_trap();
-    if (!builder->Build_Bank(Configuration_Files::in(dir.string()))) __builtin_trap();
+    if (!builder->Build_Bank(fw::Configuration_Files::in(dir.string()))) __builtin_trap();
     const auto again = builder->image();
     if (imported->warnings.empty() && !std::equal(again.begin(), again.end(), image.begin(), image.end())) {
         __builtin_trap();
