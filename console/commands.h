@@ -24,5 +24,7 @@ void add_check_command(CLI::App& app, Action& action);       // check
 void add_export_command(CLI::App& app, Action& action);      // export-registers
 void add_simulator_command(CLI::App& app, Action& action);   // simulate-device (where pseudo-terminals exist)
 void add_import_bank_command(CLI::App& app, Action& action); // import-bank
+void add_preview_command(CLI::App& app, Action& action);      // preview
+void add_simulate_gateway_command(CLI::App& app, Action& action);  // simulate-gateway
 
 }  // namespace fw::console

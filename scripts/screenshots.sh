@@ -18,3 +18,11 @@ mkdir -p "$root/docs/walkthrough"
 cp "$root/screenshots/walkthrough/"*.png "$root/docs/walkthrough/"
 # The read dialog in Italian too, beside its English picture in the walk-through.
 cp "$root/screenshots/Italiano/ReadDeviceDialog.png" "$root/docs/walkthrough/11-read-device-italiano.png"
+# Both Preview panels of the register map editors, in each shipped language, for the README.
+mkdir -p "$root/docs/preview"
+for dir in "$root/screenshots/"*/; do
+  language=$(basename "$dir")
+  for panel in receive transmit; do
+    [ -f "$dir/Preview_Dialog_$panel.png" ] && cp "$dir/Preview_Dialog_$panel.png" "$root/docs/preview/$panel-$language.png"
+  done
+done
