@@ -149,7 +149,7 @@ void remove_leftovers(const fs::path& target) {
     for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         if (!is_temporary_of(path_utf8(it->path().filename()), target_name)) continue;
         std::error_code ignored;
-        fs::remove(it->path(), ignored);
+        fs::remove_all(it->path(), ignored);  // a folder too (create_folder_whole)
     }
 }
 
@@ -203,6 +203,32 @@ Result File_Snapshot::restore() const {
 Result write_file_atomic(std::string_view path, std::string_view text) {
     return write_file_atomic(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                                                  text.size()));
+}
+
+Result create_folder_whole(std::string_view path, const std::function<Result(const std::string& folder)>& fill) {
+    const fs::path target = utf8_path(path);
+    std::error_code ec;
+    if (fs::symlink_status(target, ec).type() != fs::file_type::not_found) {
+        return Result::fail(std::string(path) + ": already exists; nothing was written into it");
+    }
+    remove_leftovers(target);
+    const fs::path tmp = temporary_beside(target);
+    if (!fs::create_directory(tmp, ec) || ec) {
+        return Result::fail(std::string(path) + ": cannot create the folder: " + (ec ? ec.message() : "it exists"));
+    }
+    const auto discard = [&tmp] {
+        std::error_code ignored;
+        fs::remove_all(tmp, ignored);
+    };
+    if (Result filled = fill(path_utf8(tmp)); !filled) {
+        discard();
+        return filled;
+    }
+    if (platform::Disk_Result renamed = platform::rename_new_flushed(tmp, target); !renamed) {
+        discard();
+        return Result::fail(std::string(path) + ": cannot create the folder: " + renamed.reason);
+    }
+    return Result::ok();
 }
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 // Whole-file reads and crash-safe whole-file writes, with paths given as UTF-8 text.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ Expected<std::vector<std::uint8_t>> read_file(std::string_view path);
 // Writes of one file from two processes at once are not supported: one of them may fail.
 Result write_file_atomic(std::string_view path, std::span<const std::uint8_t> bytes);
 Result write_file_atomic(std::string_view path, std::string_view text);
+
+// Makes the folder `path` whole or not at all: `fill` writes into a new temporary folder beside it
+// (the path it is handed), which is then renamed to `path`. Nothing is ever written into a file or
+// folder that already stands at `path`, even one that appears meanwhile; when `fill` or the rename
+// fails, the temporary folder is removed and the failure says why.
+Result create_folder_whole(std::string_view path, const std::function<Result(const std::string& folder)>& fill);
 
 // A file as it stood, to be put back when a save that changes several files fails half-way, so
 // that the files stay consistent with each other.

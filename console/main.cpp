@@ -17,7 +17,9 @@ int main(int argc, char** argv) {
     // Subcommands register here, one line each.
     fw::console::add_language_commands(app, action);
     fw::console::add_bank_commands(app, action);
+    fw::console::add_import_bank_command(app, action);
     fw::console::add_update_command(app, action);
+    fw::console::add_read_device_command(app, action);
     fw::console::add_simulator_command(app, action);
     fw::console::add_pargen_command(app, action);
     fw::console::add_check_command(app, action);

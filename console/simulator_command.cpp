@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "commands.h"
+#include "file_io.h"
 #include "simulated_device.h"
 
 namespace fw::console {
@@ -49,14 +50,22 @@ struct Simulate_Args {
     std::string corrupt_read_at;
     std::string bad_checksum_at;
     std::optional<int> silent_after;
+    std::string firmware;
+    std::string bank;
 };
 
 std::optional<std::uint32_t> hex_option(const std::string& text) {
     return text.empty() ? std::nullopt : parse_hex(text);
 }
 
-fw::sim::Options options_from(const Simulate_Args& a) {
+fw::Expected<fw::sim::Options> options_from(const Simulate_Args& a) {
     fw::sim::Options o;
+    for (auto [file, image] : {std::pair{&a.firmware, &o.firmware_image}, std::pair{&a.bank, &o.bank_image}}) {
+        if (file->empty()) continue;
+        auto bytes = fw::read_file(*file);
+        if (!bytes) return fw::Expected<fw::sim::Options>::fail(bytes.message());
+        *image = std::move(bytes.value());
+    }
     o.link_path = a.link;
     o.baud = a.baud;
     if (auto id = hex_option(a.identity)) o.identity = *id;
@@ -78,7 +87,12 @@ bool write_dump(const fw::sim::Simulated_Device& device, const std::string& dir)
 }
 
 int run_simulator(const Simulate_Args& args) {
-    auto started = fw::sim::Simulated_Device::start(options_from(args));
+    const auto options = options_from(args);
+    if (!options) {
+        std::cerr << "framewright simulate-device: " << options.message() << "\n";
+        return Exit_Failed;
+    }
+    auto started = fw::sim::Simulated_Device::start(options.value());
     if (!started) {
         std::cerr << "framewright simulate-device: " << started.message() << "\n";
         return Exit_Failed;
@@ -135,6 +149,8 @@ void add_simulator_command(CLI::App& app, Action& action) {
         ->check(hex_number);
     cmd->add_option("--bad-checksum-at", args->bad_checksum_at, "First read of this block (hex) answers a wrong checksum")
         ->check(hex_number);
+    cmd->add_option("--firmware", args->firmware, "Start with this firmware image in memory at 0x008000");
+    cmd->add_option("--bank", args->bank, "Start with this bank image in memory at 0x054000 (a configured device)");
     cmd->add_option("--silent-after", args->silent_after, "Answer nothing after this many boot loader frames")
         ->check(CLI::NonNegativeNumber);
     cmd->callback([args, &action] { action = [args] { return run_simulator(*args); }; });

@@ -3,78 +3,61 @@
 #include <iomanip>
 
 #include "commands.h"
+#include "console_sink.h"
 
 namespace fw::console {
-namespace {
 
 using fw::updater::Tarm_SER;
 
-// Prints what the window would show: one line per label change, a progress line that rewrites
-// itself during a transfer, and a note while a block is being resent.
-class Console_Sink final : public fw::updater::Status_Sink {
-public:
-    Console_Sink(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-
-    void Show_Status(int init, int firmware, int project) override {
-        const int codes[3] = {init, firmware, project};
-        const char* texts[3] = {fw::updater::init_status(init).text, fw::updater::firm_status(firmware).text,
-                                fw::updater::proj_status(project).text};
-        static constexpr const char* names[3] = {"INIT", "FIRMWARE", "PROJECT"};
-        for (int i = 0; i < 3; ++i) {
-            if (codes[i] == last_[i]) continue;
-            last_[i] = codes[i];
-            end_progress_line();
-            out_ << names[i] << ": " << texts[i] << "\n";
-        }
-        out_.flush();
-    }
-
-    void progress(int percent) override {
-        if (percent == progress_) return;
-        progress_ = percent;
-        out_ << "\r  " << std::setw(3) << percent << "%" << std::flush;
-        progress_line_ = true;
-    }
-
-    void retrying(const Tarm_SER::Retry_Note& note) override {
-        const auto seconds = note.since_last_accepted.count() / 1000;
-        if (note.retrying && seconds == retry_seconds_) return;
+void Console_Sink::Show_Status(int init, int firmware, int project) {
+    const int codes[3] = {init, firmware, project};
+    const char* texts[3] = {fw::updater::init_status(init).text, fw::updater::firm_status(firmware).text,
+                            fw::updater::proj_status(project).text};
+    static constexpr const char* names[3] = {"INIT", "FIRMWARE", "PROJECT"};
+    for (int i = 0; i < 3; ++i) {
+        if (codes[i] == last_[i]) continue;
+        last_[i] = codes[i];
         end_progress_line();
-        if (note.retrying) {
-            retry_seconds_ = seconds;
-            out_ << "  no answer from the device: resending the block at 0x" << std::hex << std::uppercase
-                 << std::setw(6) << std::setfill('0') << note.address << std::dec << std::setfill(' ') << ", "
-                 << seconds << " s since the last accepted block\n";
-        } else {
-            retry_seconds_ = -1;
-            out_ << "  the device answers again\n";
-        }
-        out_.flush();
+        out_ << names[i] << ": " << texts[i] << "\n";
     }
+    out_.flush();
+}
 
-    void error(const std::string& message) override {
-        end_progress_line();
-        out_.flush();
-        err_ << "error: " << message << "\n" << std::flush;
+void Console_Sink::progress(int percent) {
+    if (percent == progress_) return;
+    progress_ = percent;
+    out_ << "\r  " << std::setw(3) << percent << "%" << std::flush;
+    progress_line_ = true;
+}
+
+void Console_Sink::retrying(const Tarm_SER::Retry_Note& note) {
+    const auto seconds = note.since_last_accepted.count() / 1000;
+    if (note.retrying && seconds == retry_seconds_) return;
+    end_progress_line();
+    if (note.retrying) {
+        retry_seconds_ = seconds;
+        out_ << "  no answer from the device: resending the block at 0x" << std::hex << std::uppercase
+             << std::setw(6) << std::setfill('0') << note.address << std::dec << std::setfill(' ') << ", "
+             << seconds << " s since the last accepted block\n";
+    } else {
+        retry_seconds_ = -1;
+        out_ << "  the device answers again\n";
     }
+    out_.flush();
+}
 
-    void end_progress_line() {
-        if (!progress_line_) return;
-        out_ << "\n";
-        progress_line_ = false;
-        progress_ = -1;
-    }
+void Console_Sink::error(const std::string& message) {
+    end_progress_line();
+    out_.flush();
+    err_ << "error: " << message << "\n" << std::flush;
+}
 
-private:
-    std::ostream& out_;
-    std::ostream& err_;
-    int last_[3] = {-1, -1, -1};
-    int progress_ = -1;
-    bool progress_line_ = false;
-    long long retry_seconds_ = -1;
-};
-
-}  // namespace
+void Console_Sink::end_progress_line() {
+    if (!progress_line_) return;
+    out_ << "\n";
+    progress_line_ = false;
+    progress_ = -1;
+}
 
 int run_update(const std::vector<std::string>& arguments, const fw::updater::Sequence_Settings& settings,
                std::ostream& out, std::ostream& err, std::stop_token stop) {

@@ -16,4 +16,11 @@ namespace fw::console {
 int run_update(const std::vector<std::string>& arguments, const fw::updater::Sequence_Settings& settings,
                std::ostream& out, std::ostream& err, std::stop_token stop = {});
 
+// Reads the device's bank image over `port` and imports it into the new configuration folder
+// `project_dir`, keeping the image as `bank_out` when that is not empty. A folder that already exists
+// is refused before the device is reached. Returns 0 when the configuration was written, else 1.
+int run_read_device(const std::string& port, const std::string& project_dir, const std::string& bank_out,
+                    const fw::updater::Sequence_Settings& settings, std::ostream& out, std::ostream& err,
+                    std::stop_token stop = {});
+
 }  // namespace fw::console

@@ -1,5 +1,6 @@
 // The port list's part that is the same on every OS: the ports the user names come first.
 #include <algorithm>
+#include <string>
 
 #include "com_ports.h"
 
@@ -18,6 +19,12 @@ std::vector<Com_Port> With_Named_Ports(std::string_view named, const std::vector
     }
     for (const Com_Port& port : found) add(port);
     return ports;
+}
+
+std::string Port_Label(const Com_Port& port) {
+    if (port.description.empty()) return port.name;
+    if (port.description.find(port.name) != std::string::npos) return port.description;
+    return port.name + " (" + port.description + ")";
 }
 
 }  // namespace fw::platform

@@ -9,6 +9,9 @@ namespace fw::platform {
 struct Com_Port {
     std::string name;    // what the user sees: "COM3" on Windows, the device path "/dev/ttyUSB0" on Linux
     std::string device;  // what opens it: "\\.\COM3", "/dev/ttyUSB0"
+    // What the system calls the device, where it says: the friendly name on Windows ("USB Serial
+    // Port (COM3)"), the USB maker and product or the /dev/serial/by-id name on Linux; else empty.
+    std::string description = {};
 
     friend bool operator==(const Com_Port&, const Com_Port&) = default;
 };
@@ -28,6 +31,7 @@ std::vector<Com_Port> Find_COM_Ports();
 struct Device_Folders {
     std::string dev = "/dev";
     std::string sys_tty = "/sys/class/tty";
+    std::string by_id = "/dev/serial/by-id";
 };
 
 // Ports present, in increasing order. On Windows the devices "\\.\COM1" to "\\.\COM256" are
@@ -36,6 +40,10 @@ struct Device_Folders {
 // in natural order (ttyUSB2 before ttyUSB10), whether or not this user may open them: the update
 // then says why it cannot.
 std::vector<Com_Port> Find_COM_Ports(const Device_Folders& folders);
+
+// The line a port list shows: the name, and the description after it where there is one (alone
+// where it names the port already, as Windows' friendly names do).
+std::string Port_Label(const Com_Port& port);
 
 // A port as the user names it: on Windows "COM7" or "\\.\COM7", on Linux a device path. An empty
 // text gives the port without a name ("\\.\" on Windows), which no open accepts.

@@ -67,6 +67,46 @@ bool natural_less(const std::string& a, const std::string& b) {
     return a.size() - i < b.size() - j;
 }
 
+std::string first_line(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    return line;
+}
+
+// The USB device a tty hangs on keeps its maker's and product's names a few folders above the tty's
+// own device folder: the interface for ttyACM, the serial port below the interface for ttyUSB.
+std::string usb_strings(const Device_Folders& folders, const std::string& name) {
+    constexpr int Levels_Up = 3;
+    std::error_code error;
+    std::filesystem::path at = std::filesystem::canonical(folders.sys_tty + "/" + name + "/device", error);
+    for (int i = 0; !error && i <= Levels_Up && at.has_relative_path(); ++i, at = at.parent_path()) {
+        const std::string product = first_line(at / "product");
+        if (product.empty()) continue;
+        const std::string maker = first_line(at / "manufacturer");
+        return maker.empty() || product.rfind(maker, 0) == 0 ? product : maker + " " + product;
+    }
+    return {};
+}
+
+// udev's stable name for the device: the link in /dev/serial/by-id that leads to it.
+std::string by_id_name(const Device_Folders& folders, const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folders.by_id, error)) {
+        std::error_code ignored;
+        if (entry.is_symlink(ignored) && std::filesystem::read_symlink(entry.path(), ignored).filename() == name) {
+            return entry.path().filename().string();
+        }
+    }
+    return {};
+}
+
+std::string description_of(const Device_Folders& folders, const std::string& name) {
+    std::string text = usb_strings(folders, name);
+    return text.empty() ? by_id_name(folders, name) : text;
+}
+
 }  // namespace
 
 std::vector<Com_Port> Find_COM_Ports(const Device_Folders& folders) {
@@ -75,8 +115,11 @@ std::vector<Com_Port> Find_COM_Ports(const Device_Folders& folders) {
     for (const auto& entry : std::filesystem::directory_iterator(folders.dev, error)) {
         const std::string name = entry.path().filename().string();
         const bool usb = starts_with_digits_after(name, "ttyUSB") || starts_with_digits_after(name, "ttyACM");
-        if (usb || (starts_with_digits_after(name, "ttyS") && has_real_uart(folders, name)))
-            ports.push_back(Named_Port(folders.dev + "/" + name));
+        if (usb || (starts_with_digits_after(name, "ttyS") && has_real_uart(folders, name))) {
+            Com_Port port = Named_Port(folders.dev + "/" + name);
+            port.description = description_of(folders, name);
+            ports.push_back(std::move(port));
+        }
     }
     std::sort(ports.begin(), ports.end(), [](const Com_Port& a, const Com_Port& b) { return natural_less(a.name, b.name); });
     return ports;

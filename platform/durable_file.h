@@ -22,4 +22,9 @@ Disk_Result write_flushed(const std::filesystem::path& file, std::span<const std
 // Renames `from` over `to`, replacing it, and returns once the new name is on the disk.
 Disk_Result replace_flushed(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Renames `from` (a file or a folder) to `to` only while nothing stands there: an existing file or
+// folder, even an empty one, is never replaced, also when it appears between a check and the rename.
+// Returns once the new name is on the disk.
+Disk_Result rename_new_flushed(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace fw::platform

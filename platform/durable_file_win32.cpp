@@ -43,4 +43,10 @@ Disk_Result replace_flushed(const std::filesystem::path& from, const std::filesy
     return {};
 }
 
+Disk_Result rename_new_flushed(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when anything stands at `to`.
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return failure(GetLastError());
+    return {};
+}
+
 }  // namespace fw::platform

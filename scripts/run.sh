@@ -45,7 +45,7 @@ hardware=(/dev/ttyUSB* /dev/ttyACM*)
 link="$app/simulated-device"
 log="$app/simulated-device.log"
 memory="$app/simulated-device-memory"
-"$tool" simulate-device --link "$link" --dump "$memory" >"$log" 2>&1 &
+"$tool" simulate-device --link "$link" --dump "$memory" --bank "$build/demo/bank.bin" >"$log" 2>&1 &
 simulator_pid=$!
 for _ in $(seq 1 100); do
   [ -e "$link" ] && break

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# make test-windows: builds the Windows preset, runs its tests under Wine, then one whole update by
-# the Windows framewright.exe through Wine's COM1 against the Linux device simulator, and the
-# simulated gateway of the Windows build on Wine's COM3 polled by libmodbus.
+# make test-windows: builds the Windows preset, runs its tests under Wine, then one whole update and
+# one device read by the Windows framewright.exe through Wine's COM1 against the Linux device
+# simulator, and the simulated gateway of the Windows build on Wine's COM3 polled by libmodbus.
 set -euo pipefail
 source "$(dirname "$0")/wine-test-common.sh"
 cd "$root"
@@ -40,6 +40,36 @@ fi
 check_device_holds "$work" "$work/firmware.sim" "$work/bank.bin"
 grep -q 'PROJECT: OK' "$work/update.out" || { echo "end-to-end update: no 'PROJECT: OK' line" >&2; exit 1; }
 echo "end-to-end update through Wine's COM1: OK"
+
+echo "== Windows framewright.exe read-device through COM1 against a configured simulated device"
+# A configuration built by the Linux tool, held by the device from its start; the Windows tool reads
+# it back into a new folder and keeps the image it read.
+read_work=$build/read-device
+rm -rf "$read_work"
+mkdir -p "$read_work/made"
+printf '<GeneralParameter><BaudRateCAN>6</BaudRateCAN><IDDev_Ser>17</IDDev_Ser></GeneralParameter>' \
+  >"$read_work/made/ParGen.xml"
+printf '<COBID><row DataPage="1" PGN="127250" ID_DEV="1" MultiFrame="N" FastPacket="N" Delete="N"/></COBID>' \
+  >"$read_work/made/RCobDef.xml"
+printf '<RInfoCob><row Index="40" NrPdo="1" PosComp="131073"/></RInfoCob>' >"$read_work/made/RInfoCob.xml"
+"$root/build/app/framewright" build-bank "$read_work/made" -o "$read_work/bank.bin"
+start_simulated_device "$ports/configured" "$read_work/simulator.out" --baud 0 --bank "$read_work/bank.bin"
+set +e
+"$wine_run" "$build/app/framewright.exe" read-device '\\.\COM1' "$(win_path "$read_work/read")" \
+  --bank-out "$(win_path "$read_work/read.bin")" </dev/null 2>&1 | tr -d '\r' | tee "$read_work/read.out"
+status=${PIPESTATUS[0]}
+set -e
+kill -INT "$sim_pid"
+wait "$sim_pid" || true
+if [ "$status" -ne 0 ]; then
+  echo "framewright.exe read-device ended with $status; the simulator said:" >&2
+  cat "$read_work/simulator.out" >&2
+  exit 1
+fi
+cmp "$read_work/bank.bin" "$read_work/read.bin" || { echo "read-device: the image read differs from the device's" >&2; exit 1; }
+"$root/build/app/framewright" build-bank "$read_work/read" -o "$read_work/again.bin"
+cmp "$read_work/bank.bin" "$read_work/again.bin" || { echo "read-device: the configuration read builds another image" >&2; exit 1; }
+echo "read-device through Wine's COM1: OK"
 
 echo "== The Windows serial path at the wire's pace: a whole update against the simulator paced at 115200"
 # A firmware of the largest size the device takes and a bank image, both written and read back. The

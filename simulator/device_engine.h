@@ -58,6 +58,12 @@ public:
     // Takes one byte as it arrives from the host; returns the answer it completes (mostly nothing).
     std::vector<std::uint8_t> receive(std::uint8_t byte);
 
+    // Puts bytes into program memory as an earlier update would have left them: a device that already
+    // holds a firmware and a configuration when the host first reaches it.
+    void load(std::uint32_t address, std::span<const std::uint8_t> bytes) { write_memory(address, bytes); }
+    // The most a bank image loaded at the start may hold: the room up to the identity word.
+    static constexpr std::uint32_t bank_section_size = device::Identity_Address - device::Bank_Start;
+
     // Program memory; bytes never written read 0xFF, as erased flash does.
     std::vector<std::uint8_t> memory(std::uint32_t address, std::size_t length) const;
     // Every boot loader frame received, as its text without the CR, in order.

@@ -21,6 +21,10 @@ struct Options {
     unsigned baud = 115200;                     // 0 = unpaced
     Faults faults;
     std::string link_path;                      // optional symlink to the port
+    // What the device holds from the start (none: erased): a firmware image at 0x008000 and a bank
+    // image at 0x054000, each at most its section's length.
+    std::vector<std::uint8_t> firmware_image;
+    std::vector<std::uint8_t> bank_image;
 };
 
 class Simulated_Device {  // runs on its own thread until destroyed or stop()

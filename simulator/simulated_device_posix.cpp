@@ -120,9 +120,22 @@ void Simulated_Device::State::run() {
 }
 
 fw::Expected<std::unique_ptr<Simulated_Device>> Simulated_Device::start(const Options& options) {
+    using Started = fw::Expected<std::unique_ptr<Simulated_Device>>;
+    if (options.firmware_image.size() > device::Firmware_Section_Size) {
+        return Started::fail("a firmware image of " + std::to_string(options.firmware_image.size()) +
+                             " bytes does not fit the firmware section (" +
+                             std::to_string(device::Firmware_Section_Size) + " bytes)");
+    }
+    if (options.bank_image.size() > Device_Engine::bank_section_size) {
+        return Started::fail("a bank image of " + std::to_string(options.bank_image.size()) +
+                             " bytes does not fit the bank section (" +
+                             std::to_string(Device_Engine::bank_section_size) + " bytes)");
+    }
     auto state = std::make_unique<State>(options);
+    state->engine.load(device::Firmware_Start, options.firmware_image);
+    state->engine.load(device::Bank_Start, options.bank_image);
     if (fw::Result opened = state->open_port(); !opened) {
-        return fw::Expected<std::unique_ptr<Simulated_Device>>::fail(opened.message());
+        return Started::fail(opened.message());
     }
     State* s = state.get();
     s->thread = std::thread([s] { s->run(); });

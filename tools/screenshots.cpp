@@ -35,6 +35,7 @@
 #include "preview_dialog.h"
 #include "register_list.h"
 #include "register_map_dialog.h"
+#include "read_device_dialog.h"
 #include "register_maps.h"
 #include "qt_message_boxes.h"
 #include "settings_file.h"
@@ -100,11 +101,16 @@ void write_walkthrough_documents(const fs::path& dir) {
     fw::Save_Register_Map(at(fw::RInfoCob_File_Name), rx);
 }
 
-// The register map editors with a frame and one of its registers selected.
+// The register map editors with a frame and one of its registers selected; the read dialog with a
+// name typed and the read under way.
 void select_sample(QDialog* d) {
     if (auto* editor = qobject_cast<fw::Register_Map_Dialog*>(d)) {
         editor->LB_NMEA2000_Frames->setCurrentRow(1);
         editor->LB_Modbus_Regs->setCurrentRow(1);
+    }
+    if (auto* read = qobject_cast<fw::ReadDeviceDialog*>(d)) {
+        read->E_Name->setText("Harbour_Gateway_Read");
+        read->PB_Read->setValue(40);
     }
 }
 
@@ -249,6 +255,15 @@ bool shoot_walkthrough(const fs::path& language_dir, const fs::path& out_dir) {
         w.FBoot->Btn_Cancel->click();
     });
     w.Btn_CreateBin2->click();
+
+    // A configuration read back from the device into a new one.
+    w.FRead_Device->Find_COM_Ports = [] { return std::vector<fw::platform::Com_Port>{simulated_port()}; };
+    once_open(w.FRead_Device, [&] {
+        select_sample(w.FRead_Device);
+        ok = save(w.FRead_Device, out_dir / "11-read-device.png") && ok;
+        w.FRead_Device->Btn_Cancel->click();
+    });
+    w.Btn_Read_Device->click();
     w.hide();
     return ok;
 }
@@ -306,6 +321,7 @@ bool shoot_language(const std::string& language, const fs::path& language_dir, c
     comon.Dir_Conf = open_configuration;
     main_window.Set_Lang();
 
+    main_window.FRead_Device->Find_COM_Ports = [] { return std::vector<fw::platform::Com_Port>{simulated_port()}; };
     for (const auto& entry : main_window.Dialogs()) {
         QDialog* d = entry.dialog;
         if (d == main_window.FPreview) continue;  // shown below, with traffic and values in it

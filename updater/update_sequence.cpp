@@ -170,33 +170,7 @@ public:
         Tarm_SER link(request_.Com_Port, settings_.make_port, settings_.link);
         // Stopping the sequence stops the worker after the frame in flight and closes the port.
         std::stop_callback on_stop(stop_, [&link] { link.stop(); });
-        link_ = &link;
-        link.wait_started();
-        if (!pause(settings_.after_start, stop_)) return stopped();
-
-        if (auto r = link.Go_To_Boot(); !r) {
-            out_.error = r.message();
-            sink_.error(out_.error);
-            return out_;
-        }
-        if (stop_.stop_requested()) return stopped();
-        // A port that did not come back after the boot command is a missing device, not a wrong one.
-        if (link.res_connessione() <= 0) {
-            out_.init = Init_Not_Found;
-            show();
-            return out_;
-        }
-        if (!Read_Protection()) {
-            if (stop_.stop_requested()) return stopped();
-            out_.init = Init_Protection;
-            out_.firmware = Stage_Protection_Fw;
-            out_.project = Stage_Protection_Pj;
-            show();
-            return out_;
-        }
-        out_.init = Init_OK;
-        show();
-        if (!pause(settings_.after_init, stop_)) return stopped();
+        if (!connect(link)) return out_;
 
         if (request_.PFirm && !firmware_stage()) return stopped();
         if (port_lost_) return out_;
@@ -206,15 +180,105 @@ public:
         if (request_.PProj && !project_stage()) return stopped();
         if (port_lost_) return out_;
         if (out_.project == Stage_OK || out_.project == Stage_Not_Used) {
-            if (!pause(settings_.after_stage, stop_)) return stopped();
-            link.reset_scheda();
-            // The link ends with this function: let the reset frame leave first.
-            link.wait_idle(milliseconds(1000));
+            if (!restart()) return stopped();
+        }
+        return out_;
+    }
+
+    // Reads the bank section into `file` (exactly one image long), then restarts the device as an
+    // update does. Nothing is written to the device. The file is removed unless the read ended OK.
+    Sequence_Outcome read_bank(const std::string& file) {
+        out_.project = Stage_Waiting;
+        show();
+        Tarm_SER link(request_.Com_Port, settings_.make_port, settings_.link);
+        std::stop_callback on_stop(stop_, [&link] { link.stop(); });
+        if (!connect(link)) return out_;
+        sink_.progress(0);
+        link.filename = file;
+        // The read runs through the block holding its end address, one block past the image, as the
+        // update's read-back does; the file is cut back to the image afterwards.
+        const bool started = link.read_mem_prg(1, static_cast<std::int32_t>(settings_.bank_image_size)) == 1;
+        out_.project = started ? Stage_Reading : Stage_Error;
+        show();
+        if (!started) {
+            out_.error = file + ": cannot create the file for the image read";
+            sink_.error(out_.error);
+            return out_;
+        }
+        if (!wait_transfer()) {
+            link.stop();  // the worker may still hold the file open
+            remove_copy(file);
+            return stopped();
+        }
+        if (lost_port(out_.project)) {
+            remove_copy(file);
+            return out_;
+        }
+        std::error_code ec;
+        std::filesystem::resize_file(fw::utf8_path(file), settings_.bank_image_size, ec);
+        if (ec) {
+            remove_copy(file);
+            out_.project = Stage_Error;
+            out_.error = file + ": the image read cannot be kept: " + ec.message();
+            show();
+            sink_.error(out_.error);
+            return out_;
+        }
+        out_.project = Stage_OK;
+        show();
+        if (!restart()) {
+            remove_copy(file);
+            return stopped();
         }
         return out_;
     }
 
 private:
+    // Starts the link's worker, switches the device into its boot loader and checks its identity:
+    // false, with the status set, when the sequence cannot go on.
+    bool connect(Tarm_SER& link) {
+        link_ = &link;
+        link.wait_started();
+        if (!pause(settings_.after_start, stop_)) return stopped_false();
+
+        if (auto r = link.Go_To_Boot(); !r) {
+            out_.error = r.message();
+            sink_.error(out_.error);
+            return false;
+        }
+        if (stop_.stop_requested()) return stopped_false();
+        // A port that did not come back after the boot command is a missing device, not a wrong one.
+        if (link.res_connessione() <= 0) {
+            out_.init = Init_Not_Found;
+            show();
+            return false;
+        }
+        if (!Read_Protection()) {
+            if (stop_.stop_requested()) return stopped_false();
+            out_.init = Init_Protection;
+            out_.firmware = Stage_Protection_Fw;
+            out_.project = Stage_Protection_Pj;
+            show();
+            return false;
+        }
+        out_.init = Init_OK;
+        show();
+        return pause(settings_.after_init, stop_) || stopped_false();
+    }
+
+    bool stopped_false() {
+        out_.stopped = true;
+        return false;
+    }
+
+    // Back into the application; false when stopped first.
+    bool restart() {
+        if (!pause(settings_.after_stage, stop_)) return false;
+        link_->reset_scheda();
+        // The link ends with this function: let the reset frame leave first.
+        link_->wait_idle(milliseconds(1000));
+        return true;
+    }
     void show() { sink_.Show_Status(out_.init, out_.firmware, out_.project); }
 
     Sequence_Outcome stopped() {
@@ -386,6 +450,17 @@ private:
 Sequence_Outcome Auto_Update(const Update_Request& request, const Sequence_Settings& settings, Status_Sink& sink,
                              std::stop_token stop) {
     return Sequence(request, settings, sink, std::move(stop)).run();
+}
+
+Sequence_Outcome Read_Bank(const std::string& Com_Port, const std::string& file, const Sequence_Settings& settings,
+                           Status_Sink& sink, std::stop_token stop) {
+    Update_Request request;
+    request.Com_Port = Com_Port;
+    return Sequence(request, settings, sink, std::move(stop)).read_bank(file);
+}
+
+bool Sequence_Outcome::read_ok() const {
+    return !stopped && error.empty() && init == Init_OK && project == Stage_OK;
 }
 
 }  // namespace fw::updater

@@ -110,10 +110,19 @@ struct Sequence_Outcome {
 
     // Every requested stage ended "OK".
     bool all_ok(const Update_Request& request) const;
+    // A read of the bank section ended "OK".
+    bool read_ok() const;
 };
 
 // Runs the whole sequence; returns when it has ended or `stop` was requested (within a frame).
 Sequence_Outcome Auto_Update(const Update_Request& request, const Sequence_Settings& settings, Status_Sink& sink,
                              std::stop_token stop = {});
+
+// Reads the device's bank image into `file`: the same boot command, identity check, waits and
+// statuses as an update (FIRMWARE "Not Used", PROJECT "Read in Progress..." then "OK"), and the same
+// restart at the end; nothing is written to the device. `file` holds exactly bank_image_size bytes
+// when the read ended OK and is removed otherwise.
+Sequence_Outcome Read_Bank(const std::string& Com_Port, const std::string& file, const Sequence_Settings& settings,
+                           Status_Sink& sink, std::stop_token stop = {});
 
 }  // namespace fw::updater

@@ -19,6 +19,7 @@
 #include "UDefineRecNMEA2000.h"
 #include "UDefineTransNMEA2000.h"
 #include "UNew_Project.h"
+#include "read_device_dialog.h"
 #include "UOpenConf.h"
 #include "UParGen.h"
 #include "UReceive_NMEA2000_Frame.h"
@@ -56,12 +57,17 @@ constexpr int Text_Transmit = 22;
 constexpr int Text_Receive_Map = 23;
 constexpr int Text_Transmit_Map = 24;
 constexpr int Text_Update_Device = 28;
+constexpr int Text_Read_Device = 1150;       // "Read Configuration from Device..."
+constexpr int Text_Read_Device_Hint = 1151;
 
 // Layout in client pixels. Rows are 44 apart; a button's top is 16 above its row label's top.
 constexpr int Client_Width = 694;
 constexpr int Row_Label_Left = 16;
 constexpr int Left_Column = 80;
 constexpr int Right_Column = 258;
+// The third button of step 1 runs to the right edge of the configuration box above it.
+constexpr int Third_Column = 436;
+constexpr int Third_Button_Width = 246;
 constexpr int Step_Button_Width = 170;
 constexpr int Step_Button_Height = 36;
 constexpr int Picture_Button_Size = 50;
@@ -151,6 +157,8 @@ void TFFramewrightFirmWare::Create_Dialogs() {
     FTransmit_NMEA2000_Frame = Create_Dialog<TFTransmit_NMEA2000_Frame>();
     FDefineRecNMEA2000 = Create_Dialog<TFDefineRecNMEA2000>();
     FDefineTransNMEA2000 = Create_Dialog<TFDefineTransNMEA2000>();
+    // Not one of the product's own dialogs: after them, so their order stays as it is.
+    FRead_Device = Create_Dialog<ReadDeviceDialog>();
 
     Check_Version = [this] { return FSoftOptions->Check_Version(); };
     // The main window does nothing with a step dialog's result: each saves its own document.
@@ -251,6 +259,8 @@ void TFFramewrightFirmWare::Lay_Out() {
     };
     Btn_New = step_button(Left_Column, 1);
     Btn_Open = step_button(Right_Column, 1);
+    Btn_Read_Device = step_button(Third_Column, 1);
+    Btn_Read_Device->setFixedWidth(Third_Button_Width);
     Btn_Prm_Gen = step_button(Left_Column, 2);
     Btn_Receive_NMEA = step_button(Left_Column, 3);
     Btn_Def_Rec_NMEA = step_button(Right_Column, 3);
@@ -270,7 +280,7 @@ void TFFramewrightFirmWare::Lay_Out() {
     Shape1->setGeometry(10, Update_Button_Top + 51, 674, 1);
 
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Prm_Gen, Btn_Receive_NMEA, Btn_Def_Rec_NMEA,
+             Btn_Info, Btn_Opz, Btn_Close, Btn_New, Btn_Open, Btn_Read_Device, Btn_Prm_Gen, Btn_Receive_NMEA, Btn_Def_Rec_NMEA,
              Btn_Transmit_NMEA, Btn_Def_Tra_NMEA, Btn_CreateBin2}) {
         connect(b, &QAbstractButton::clicked, this, [this, b] { Btn_Click(b); });
     }
@@ -287,6 +297,8 @@ void TFFramewrightFirmWare::Set_Lang() {
     Name_By_Hint(Btn_Close, to_qt(t[Text_Close]));
     Btn_New->setText(to_qt(t[Text_New]));
     Btn_Open->setText(to_qt(t[Text_Open]));
+    Btn_Read_Device->setText(to_qt(t[Text_Read_Device]));
+    Btn_Read_Device->setToolTip(to_qt(t[Text_Read_Device_Hint]));
     Btn_Prm_Gen->setText(to_qt(t[Text_Set_Communication]));
     Btn_Receive_NMEA->setText(to_qt(t[Text_Receive]));
     Btn_Transmit_NMEA->setText(to_qt(t[Text_Transmit]));
@@ -333,6 +345,9 @@ void TFFramewrightFirmWare::Btn_Click(QObject* Sender) {
         Create_New_Project();
     } else if (Sender == Btn_Open) {
         Open_Project();
+    } else if (Sender == Btn_Read_Device) {
+        // The dialog has set Conf_Name, Dir_Conf and the document paths of the configuration read.
+        if (FRead_Device->exec() == QDialog::Accepted) Show_Configuration_State();
     } else if (Sender == Btn_Close) {
         close();
     } else if (Sender == Btn_Info) {

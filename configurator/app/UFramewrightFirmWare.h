@@ -25,6 +25,7 @@ class QString;
 namespace fw {
 
 class TFNew_Project;
+class ReadDeviceDialog;
 class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
@@ -101,6 +102,7 @@ public:
     QLabel* L_Step[8] = {};  // L_Step_1 to L_Step_8; 6 to 8 are never shown
     QPushButton* Btn_New = nullptr;
     QPushButton* Btn_Open = nullptr;
+    QPushButton* Btn_Read_Device = nullptr;  // "Read Configuration from Device..."
     QPushButton* Btn_Prm_Gen = nullptr;
     QPushButton* Btn_Receive_NMEA = nullptr;
     QPushButton* Btn_Def_Rec_NMEA = nullptr;
@@ -112,6 +114,7 @@ public:
     QTimer* Timer_Update = nullptr;
 
     TFNew_Project* FNew_Project = nullptr;
+    ReadDeviceDialog* FRead_Device = nullptr;
     TFOpenConf* FOpenConf = nullptr;
     TFAbout* FAbout = nullptr;
     TFSoftOptions* FSoftOptions = nullptr;

@@ -45,7 +45,7 @@ bool Configuration_Exists(const std::string& Dir_Projects, std::string_view name
     return false;
 }
 
-New_Configuration Create_Configuration(const std::string& Dir_Projects, const std::string& name) {
+New_Configuration Check_Configuration_Name(const std::string& Dir_Projects, const std::string& name) {
     New_Configuration out;
     if (name.empty()) {
         out.error_text = Text_Name_Empty;
@@ -62,7 +62,15 @@ New_Configuration Create_Configuration(const std::string& Dir_Projects, const st
         out.reason = "a configuration named \"" + name + "\" already exists in " + Dir_Projects;
         return out;
     }
-    const std::string dir = join_path(Dir_Projects, name);
+    out.Dir_Conf = join_path(Dir_Projects, name);
+    return out;
+}
+
+New_Configuration Create_Configuration(const std::string& Dir_Projects, const std::string& name) {
+    New_Configuration out = Check_Configuration_Name(Dir_Projects, name);
+    if (!out.ok()) return out;
+    const std::string dir = out.Dir_Conf;
+    out.Dir_Conf.clear();
     std::error_code ec;
     // One level only: a missing PROJECTS folder is a failure, not something to make here.
     if (!fs::create_directory(utf8_path(dir), ec) || ec) {

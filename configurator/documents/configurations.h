@@ -32,6 +32,11 @@ bool Is_Valid_Configuration_Name(std::string_view name);
 // Windows file system sees it.
 bool Configuration_Exists(const std::string& Dir_Projects, std::string_view name);
 
+// The checks of a new configuration's name as typed (not trimmed), in order: empty (107), refused
+// name (105), existing folder (106). Dir_Conf is the folder the name gives when all pass; nothing
+// is made.
+New_Configuration Check_Configuration_Name(const std::string& Dir_Projects, const std::string& name);
+
 // Checks the name as typed (not trimmed) in order: empty (107), refused name (105), existing folder
 // (106); then creates the folder (105 when the file system refuses it) and its bin folder (a bin
 // folder that cannot be made is not reported: the configuration exists all the same).

@@ -14,9 +14,9 @@ namespace fw {
 
 namespace {
 
-// PosComp holds high * 65536 + low in decimal and is read back as a signed 32-bit number, so a
-// byte choice above this would come back as 0.
-constexpr int Max_Byte_Choice = 32767;
+// PosComp holds high * 65536 + low in decimal and is read back as a signed 32-bit number: a high
+// choice from 32768 on is written as the negative number of the same 32 bits, so it comes back.
+constexpr int Max_Byte_Choice = 65535;
 constexpr std::uint32_t Low_Half = 0xFFFF;
 constexpr int Half_Shift = 16;
 constexpr int Current_TInfoCob_Version = 2;
@@ -278,8 +278,8 @@ Register_Map Load_Register_Map(Map_Direction direction, const std::string& frame
     return map;
 }
 
-Expected<std::string> Register_Map_Text(const Register_Map& map) {
-    const bool transmit = map.direction == Map_Direction::transmit;
+Expected<std::string> Register_Rows_Text(Map_Direction direction, const std::vector<Register_Row>& rows) {
+    const bool transmit = direction == Map_Direction::transmit;
     pugi::xml_document doc;
     pugi::xml_node parent = doc::begin_document(doc, transmit ? element::TInfoCob : element::RInfoCob);
     if (transmit) {
@@ -288,25 +288,38 @@ Expected<std::string> Register_Map_Text(const Register_Map& map) {
             .set_value(std::to_string(Current_TInfoCob_Version).c_str());
         parent = parent.append_child(element::Rows);
     }
-    const auto& frames = map.Lista_NMEA2000_Frame;
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        for (const TMod_Reg& reg : frames[f].Lista_Mod_Reg) {
-            if (!storable(reg.HiPart) || !storable(reg.LoPart)) {
-                return Expected<std::string>::fail(
-                    "frame " + std::to_string(f + 1) + ", register " + reg.Ind_Mod + ": byte choices " +
-                    std::to_string(reg.HiPart) + " and " + std::to_string(reg.LoPart) + " cannot be stored (0 to " +
-                    std::to_string(Max_Byte_Choice) + ")");
-            }
-            const std::uint32_t pos_comp = (static_cast<std::uint32_t>(reg.HiPart) << Half_Shift) +
-                                           static_cast<std::uint32_t>(reg.LoPart);
-            doc::Fields fields = {{attr::Index, reg.Ind_Mod},
-                                  {attr::NrPdo, std::to_string(f + 1)},
-                                  {attr::PosComp, std::to_string(pos_comp)}};
-            if (transmit) fields.emplace_back(attr::Write_J1939, std::to_string(reg.Write));
-            doc::append_row(parent, fields);
+    for (const Register_Row& row : rows) {
+        const TMod_Reg& reg = row.reg;
+        if (!storable(reg.HiPart) || !storable(reg.LoPart)) {
+            return Expected<std::string>::fail(
+                "frame " + std::to_string(row.NrPdo) + ", register " + reg.Ind_Mod + ": byte choices " +
+                std::to_string(reg.HiPart) + " and " + std::to_string(reg.LoPart) + " cannot be stored (0 to " +
+                std::to_string(Max_Byte_Choice) + ")");
         }
+        const std::uint32_t pos_comp =
+            (static_cast<std::uint32_t>(reg.HiPart) << Half_Shift) + static_cast<std::uint32_t>(reg.LoPart);
+        doc::Fields fields = {{attr::Index, reg.Ind_Mod},
+                              {attr::NrPdo, std::to_string(row.NrPdo)},
+                              {attr::PosComp, std::to_string(static_cast<std::int32_t>(pos_comp))}};
+        if (transmit) fields.emplace_back(attr::Write_J1939, std::to_string(reg.Write));
+        doc::append_row(parent, fields);
     }
     return doc::to_text(doc);
+}
+
+Expected<std::string> Register_Map_Text(const Register_Map& map) {
+    std::vector<Register_Row> rows;
+    const auto& frames = map.Lista_NMEA2000_Frame;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        for (const TMod_Reg& reg : frames[f].Lista_Mod_Reg) rows.push_back({static_cast<int>(f + 1), reg});
+    }
+    return Register_Rows_Text(map.direction, rows);
+}
+
+Result Save_Register_Rows(const std::string& path, Map_Direction direction, const std::vector<Register_Row>& rows) {
+    const Expected<std::string> text = Register_Rows_Text(direction, rows);
+    if (!text) return Result::fail(path + ": not written: " + text.message());
+    return write_file_atomic(path, text.value());
 }
 
 Result Save_Register_Map(const std::string& path, const Register_Map& map) {

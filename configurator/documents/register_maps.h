@@ -81,10 +81,23 @@ Register_Map Load_Register_Map(Map_Direction direction, const std::string& frame
 // Replaces the map document whole, frame by frame in table order and within a frame in list order:
 // RInfoCob with rows Index, NrPdo, PosComp; TInfoCob always as version 2 (Version Index "2", then
 // Rows holding rows Index, NrPdo, PosComp, Write_J1939). A byte choice outside 0..65535 cannot be
-// stored in PosComp and refuses the save, naming the frame and the register.
+// stored in PosComp and refuses the save, naming the frame and the register; PosComp is written as
+// the signed number of its 32 bits, the way it is read back.
 Result Save_Register_Map(const std::string& path, const Register_Map& map);
 // The document text the save writes.
 Expected<std::string> Register_Map_Text(const Register_Map& map);
+
+// One row of a map document: its frame by position in the frame table (from 1) and its register.
+struct Register_Row {
+    int NrPdo = 0;
+    TMod_Reg reg;
+
+    bool operator==(const Register_Row&) const = default;
+};
+// The map document with its rows in the order given, as the bank builder takes them: a map read
+// back from a bank image keeps the order of its entries, which a save frame by frame could change.
+Expected<std::string> Register_Rows_Text(Map_Direction direction, const std::vector<Register_Row>& rows);
+Result Save_Register_Rows(const std::string& path, Map_Direction direction, const std::vector<Register_Row>& rows);
 
 // --- The TInfoCob.xml versions, the same rule for the editor and the bank builder ---
 

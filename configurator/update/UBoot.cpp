@@ -174,7 +174,7 @@ void TFBoot::FormShow() {
 void TFBoot::update_ComPort() {
     ports_ = Find_COM_Ports ? Find_COM_Ports() : std::vector<platform::Com_Port>{};
     CB_COM_Port->clear();
-    for (const platform::Com_Port& port : ports_) CB_COM_Port->addItem(to_qt(port.name));
+    for (const platform::Com_Port& port : ports_) CB_COM_Port->addItem(to_qt(platform::Port_Label(port)));
     CB_COM_Port->setCurrentIndex(ports_.empty() ? -1 : 0);
 }
 

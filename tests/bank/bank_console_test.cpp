@@ -142,4 +142,46 @@ TEST_F(BankTool, FailuresAndBadArguments) {
     }
 }
 
+// import-bank: the configuration comes back in a new folder, and building it gives the image again.
+TEST_F(BankTool, ImportBankWritesTheConfigurationThatBuildsTheSameImage) {
+    ASSERT_EQ(run_tool({"build-bank", arg(dir_)}).exit_code, 0);
+    const fs::path imported = dir_ / "imported";
+    const fw::test::Tool_Run r = run_tool({"import-bank", arg(bank_file()), arg(imported)});
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("2 receive frames, 1 transmit frames, 1 receive registers, 1 transmit registers"),
+              std::string::npos)
+        << r.out;
+    const fs::path again = dir_ / "again.bin";
+    ASSERT_EQ(run_tool({"build-bank", arg(imported), "-o", arg(again)}).exit_code, 0);
+    EXPECT_EQ(read_bytes(again), read_bytes(bank_file()));
+}
+
+TEST_F(BankTool, ImportBankRefusalsWriteNothing) {
+    ASSERT_EQ(run_tool({"build-bank", arg(dir_)}).exit_code, 0);
+    write_text("erased.bin", std::string(image_size, '\xFF'));
+    fs::create_directory(dir_ / "taken");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string says;
+        fs::path not_made;
+    };
+    const std::vector<Case> cases = {
+        {{"import-bank", arg(dir_ / "erased.bin"), arg(dir_ / "a")}, 1, "the device holds no configuration", dir_ / "a"},
+        {{"import-bank", arg(dir_ / "absent.bin"), arg(dir_ / "b")}, 1, "absent.bin", dir_ / "b"},
+        {{"import-bank", arg(bank_file()), arg(dir_ / "taken")}, 1, "already exists", {}},
+        {{"import-bank", arg(bank_file())}, 2, "usage", {}},
+        {{"import-bank"}, 2, "usage", {}},
+    };
+    for (const Case& c : cases) {
+        const fw::test::Tool_Run r = run_tool(c.arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code) << testing::PrintToString(c.arguments) << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << testing::PrintToString(c.arguments) << "\n" << r.out;
+        if (!c.not_made.empty()) {
+            EXPECT_FALSE(fs::exists(c.not_made));
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "taken"));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,59 @@ inline Fields tx_map_row(const std::string& index, const std::string& nr_pdo, co
     return {{"Index", index}, {"NrPdo", nr_pdo}, {"PosComp", pos_comp}, {"Write_J1939", write}};
 }
 
+// The five documents of a configuration; a document left out is not written. A text given in
+// `*_text` is written as it stands instead of rows (old forms, hand edits).
+struct Documents {
+    std::optional<Fields> pargen{};
+    std::optional<std::vector<Fields>> rcobdef{}, tcobdef{}, rinfocob{}, tinfocob{};
+    std::string tinfocob_text{};
+};
+
+// An installer's configuration: heading, GNSS position and product information received; heading,
+// GNSS position, product information and battery status sent; registers both ways.
+inline Documents realistic_documents() {
+    Documents d;
+    d.pargen = Fields{{"BaudRateCAN", "5"}, {"CANType", "0"}, {"TimeOut_Data", "10"}, {"TO_ModReg", "200"},
+                      {"Peer_to_Peer", "0"}, {"NMEA2000_DEVICE_ID", "35"}, {"Filter_FECA", "1"},
+                      {"TimeOut_FECA", "100"}, {"Serial", "1"}, {"Baud_Ser", "4"}, {"Par_Ser", "2"},
+                      {"IDDev_Ser", "17"}};
+    d.rcobdef = std::vector<Fields>{
+        rx_frame_row("127250", "1", {{"DataPage", "1"}, {"Mnemonic", "Vessel Heading"}}),
+        rx_frame_row("129029", "2",
+                     {{"DataPage", "1"}, {"FastPacket", "Y"}, {"StartByte", "8"}, {"NByte", "16"},
+                      {"Mnemonic", "GNSS Position: latitude, longitude"}}),
+        rx_frame_row("126996", "3",
+                     {{"DataPage", "1"}, {"MultiFrame", "Y"}, {"StartByte", "5"}, {"NByte", "32"},
+                      {"OnRequest", "Y"}, {"OnReq_Time", "5000"}, {"Mnemonic", "Product Information: model"}}),
+        rx_frame_row("130306", "4", {{"DataPage", "1"}, {"Delete", "Y"}, {"Mnemonic", "Wind Data"}}),
+    };
+    d.rinfocob = std::vector<Fields>{
+        map_row("0", "1", "196610"),     // heading: bytes 3 and 2
+        map_row("1", "2", "131073"),     // latitude: bytes 2 and 1 of the kept bytes
+        map_row("5", "9", "1"),          // names a frame the table does not have
+        map_row("2", "3", "1"),          // model id: byte 1, low half only
+        map_row("0x10", "4", "262144"),  // wind: byte 4, high half only
+    };
+    d.tcobdef = std::vector<Fields>{
+        tx_frame_row("2", "127250", "35", {{"DP", "1"}, {"OnTimer", "Y"}, {"OnTimer_Time", "100"}}),
+        tx_frame_row("6", "129029", "35",
+                     {{"DP", "1"}, {"Fast_Prot", "Y"}, {"Max_Bytes", "43"}, {"OnDataChange", "Y"},
+                      {"OnTimer_Time", "1000"}}),
+        tx_frame_row("6", "126996", "35",
+                     {{"DP", "1"}, {"Trans_Prot", "Y"}, {"Max_Bytes", "134"}, {"OnRequest", "Y"},
+                      {"Add_Num_Byte", "2"}}),
+        tx_frame_row("3", "127508", "35",
+                     {{"DP", "1"}, {"Max_Bytes", "100"}, {"OnTimer", "Y"}, {"OnTimer_Time", "1000"}}),
+    };
+    d.tinfocob = std::vector<Fields>{
+        tx_map_row("100", "1", "196610", "1"),
+        tx_map_row("101", "2", "786443", "0"),
+        tx_map_row("102", "3", "1", "0"),
+        tx_map_row("103", "4", "327684", "1"),
+    };
+    return d;
+}
+
 class ProjectFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -136,6 +190,14 @@ protected:
         pugi::xml_node rows_node = root.append_child("Rows");
         for (const Fields& row : rows) fw::doc::append_row(rows_node, row);
         ASSERT_TRUE(fw::doc::save(doc, path("TInfoCob.xml")));
+    }
+    void write_documents(const Documents& d) const {
+        if (d.pargen) write_pargen(*d.pargen);
+        if (d.rcobdef) write_rcobdef(*d.rcobdef);
+        if (d.tcobdef) write_tcobdef(*d.tcobdef);
+        if (d.rinfocob) write_rinfocob(*d.rinfocob);
+        if (d.tinfocob) write_tinfocob(*d.tinfocob);
+        if (!d.tinfocob_text.empty()) write_text("TInfoCob.xml", d.tinfocob_text);
     }
 
     fs::path dir_;

@@ -36,44 +36,7 @@ class RealisticConfiguration : public ProjectFolder {
 protected:
     void SetUp() override {
         ProjectFolder::SetUp();
-        write_pargen({{"BaudRateCAN", "5"}, {"CANType", "0"}, {"TimeOut_Data", "10"}, {"TO_ModReg", "200"},
-                      {"Peer_to_Peer", "0"}, {"NMEA2000_DEVICE_ID", "35"}, {"Filter_FECA", "1"},
-                      {"TimeOut_FECA", "100"}, {"Serial", "1"}, {"Baud_Ser", "4"}, {"Par_Ser", "2"},
-                      {"IDDev_Ser", "17"}});
-        write_rcobdef({
-            rx_frame_row("127250", "1", {{"DataPage", "1"}, {"Mnemonic", "Vessel Heading"}}),
-            rx_frame_row("129029", "2",
-                         {{"DataPage", "1"}, {"FastPacket", "Y"}, {"StartByte", "8"}, {"NByte", "16"},
-                          {"Mnemonic", "GNSS Position: latitude, longitude"}}),
-            rx_frame_row("126996", "3",
-                         {{"DataPage", "1"}, {"MultiFrame", "Y"}, {"StartByte", "5"}, {"NByte", "32"},
-                          {"OnRequest", "Y"}, {"OnReq_Time", "5000"}, {"Mnemonic", "Product Information: model"}}),
-            rx_frame_row("130306", "4", {{"DataPage", "1"}, {"Delete", "Y"}, {"Mnemonic", "Wind Data"}}),
-        });
-        write_rinfocob({
-            map_row("0", "1", "196610"),   // heading: bytes 3 and 2
-            map_row("1", "2", "131073"),   // latitude: bytes 2 and 1 of the kept bytes
-            map_row("5", "9", "1"),        // names a frame the table does not have
-            map_row("2", "3", "1"),        // model id: byte 1, low half only
-            map_row("0x10", "4", "262144"),  // wind: byte 4, high half only
-        });
-        write_tcobdef({
-            tx_frame_row("2", "127250", "35", {{"DP", "1"}, {"OnTimer", "Y"}, {"OnTimer_Time", "100"}}),
-            tx_frame_row("6", "129029", "35",
-                         {{"DP", "1"}, {"Fast_Prot", "Y"}, {"Max_Bytes", "43"}, {"OnDataChange", "Y"},
-                          {"OnTimer_Time", "1000"}}),
-            tx_frame_row("6", "126996", "35",
-                         {{"DP", "1"}, {"Trans_Prot", "Y"}, {"Max_Bytes", "134"}, {"OnRequest", "Y"},
-                          {"Add_Num_Byte", "2"}}),
-            tx_frame_row("3", "127508", "35",
-                         {{"DP", "1"}, {"Max_Bytes", "100"}, {"OnTimer", "Y"}, {"OnTimer_Time", "1000"}}),
-        });
-        write_tinfocob({
-            tx_map_row("100", "1", "196610", "1"),
-            tx_map_row("101", "2", "786443", "0"),
-            tx_map_row("102", "3", "1", "0"),
-            tx_map_row("103", "4", "327684", "1"),
-        });
+        write_documents(realistic_documents());
     }
 };
 

@@ -274,17 +274,44 @@ TEST(RegisterMapSave, OnlyFramesWithRegistersGiveRows) {
     EXPECT_EQ(text.value(), "<RInfoCob><row Index=\"40\" NrPdo=\"2\" PosComp=\"131073\"/></RInfoCob><!--SW_VERSION = 1.000-->");
 }
 
-// PosComp is read back as a signed 32-bit number: a choice that would not come back is refused.
+// PosComp is read back as a signed 32-bit number: a high choice from 32768 on is written as the
+// negative number of its bits and comes back; a choice outside 16 bits is refused.
 TEST(RegisterMapSave, RefusesByteChoicesThatCannotComeBack) {
     fw::Register_Map m;
     m.Lista_NMEA2000_Frame.resize(1);
-    for (TMod_Reg bad : {TMod_Reg{"1", -1, 0, 0}, TMod_Reg{"1", 0, -1, 0}, TMod_Reg{"1", 32768, 0, 0}}) {
+    for (TMod_Reg bad : {TMod_Reg{"1", -1, 0, 0}, TMod_Reg{"1", 0, -1, 0}, TMod_Reg{"1", 65536, 0, 0},
+                         TMod_Reg{"1", 0, 65536, 0}}) {
         m.Lista_NMEA2000_Frame[0].Lista_Mod_Reg = {bad};
         const auto text = fw::Register_Map_Text(m);
         EXPECT_FALSE(text) << bad.HiPart << " " << bad.LoPart;
     }
-    m.Lista_NMEA2000_Frame[0].Lista_Mod_Reg = {{"1", 32767, 65535 / 2, 0}};
-    EXPECT_TRUE(fw::Register_Map_Text(m));
+    fw::test::Temp_Folder folder;
+    m.Lista_NMEA2000_Frame[0].Lista_Mod_Reg = {{"1", 32768, 65535, 0}, {"2", 65535, 1, 0}};
+    const auto text = fw::Register_Map_Text(m);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text.value().find("PosComp=\"-2147418113\""), std::string::npos) << text.value();
+    EXPECT_NE(text.value().find("PosComp=\"-65535\""), std::string::npos) << text.value();
+    const std::string rcobdef = folder.write("RCobDef.xml", "<COBID><row DataPage=\"0\" PGN=\"1\" ID_DEV=\"1\" "
+                                                            "MultiFrame=\"N\" FastPacket=\"N\" Mnemonic=\"\"/></COBID>");
+    const std::string rinfocob = folder.write("RInfoCob.xml", text.value());
+    const fw::Register_Map back = fw::Load_Register_Map(fw::Map_Direction::receive, rcobdef, rinfocob);
+    ASSERT_TRUE(back.status) << back.status.message();
+    ASSERT_EQ(back.Lista_NMEA2000_Frame.size(), 1u);
+    EXPECT_EQ(back.Lista_NMEA2000_Frame[0].Lista_Mod_Reg, m.Lista_NMEA2000_Frame[0].Lista_Mod_Reg);
+}
+
+// Rows given one by one keep their order, whatever frames they name: a frame-by-frame save would
+// sort them.
+TEST(RegisterMapSave, RowsKeepTheOrderGiven) {
+    const std::vector<fw::Register_Row> rows = {{2, {"7", 1, 2, 1}}, {1, {"8", 0, 3, 0}}, {2, {"9", 4, 0, 0}}};
+    const auto text = fw::Register_Rows_Text(fw::Map_Direction::transmit, rows);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text.value(),
+              "<TInfoCob><Version Index=\"2\"/><Rows>"
+              "<row Index=\"7\" NrPdo=\"2\" PosComp=\"65538\" Write_J1939=\"1\"/>"
+              "<row Index=\"8\" NrPdo=\"1\" PosComp=\"3\" Write_J1939=\"0\"/>"
+              "<row Index=\"9\" NrPdo=\"2\" PosComp=\"262144\" Write_J1939=\"0\"/>"
+              "</Rows></TInfoCob><!--SW_VERSION = 1.000-->");
 }
 
 TEST(RegisterMapSave, FailedSaveNamesTheFileAndKeepsThePreviousOne) {

@@ -13,6 +13,7 @@
 
 #include "UFramewrightFirmWare.h"
 #include "UNew_Project.h"
+#include "read_device_dialog.h"
 #include "UOpenConf.h"
 #include "UDefineRecNMEA2000.h"
 #include "UDefineTransNMEA2000.h"
@@ -201,6 +202,8 @@ TEST_F(Main_Window, EveryActionIsReachedByKeyboard) {
         {"Enter on New Configuration", [&] { ASSERT_TRUE(Tab_To(w->Btn_New)); Press(Qt::Key_Enter, Qt::KeypadModifier); },
          w->FNew_Project},
         {"Space on Open Configuration", [&] { ASSERT_TRUE(Tab_To(w->Btn_Open)); Press(Qt::Key_Space); }, w->FOpenConf},
+        {"Enter on Read Configuration from Device",
+         [&] { ASSERT_TRUE(Tab_To(w->Btn_Read_Device)); Press(Qt::Key_Return); }, w->FRead_Device},
     };
     for (const Key_Case& c : cases) {
         seen.shown.clear();

@@ -144,6 +144,21 @@ TEST_F(Update_Dialog, BuildsTheBankImageThenOpensWithTheDefaultsAndAFreshPortLis
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// Ports with a description show it, so an installer can tell his adapters apart; the updater is
+// still handed the port itself.
+TEST_F(Update_Dialog, PortsShowTheirDescriptionAndPassTheirDevice) {
+    ports = {{"/dev/ttyACM0", "/dev/ttyACM0", "Velmora Gateway Link"}, platform::Named_Port("/dev/ttyUSB0")};
+    with_dialog([&](TFBoot& d) {
+        EXPECT_EQ(items_of(d.CB_COM_Port),
+                  (std::vector<std::string>{"/dev/ttyACM0 (Velmora Gateway Link)", "/dev/ttyUSB0"}));
+        d.CB_COM_Port->setCurrentIndex(0);
+        d.Btn_Update->click();
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_FALSE(runs[0].arguments.empty());
+        EXPECT_EQ(runs[0].arguments[0], "/dev/ttyACM0");
+    });
+}
+
 TEST_F(Update_Dialog, CommandLineForEveryOptionWithAndWithoutReadBack) {
     struct Case {
         int option;

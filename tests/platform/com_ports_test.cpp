@@ -68,6 +68,51 @@ TEST_F(Device_Folder_Test, NoDevicesAndNoFolderGiveAnEmptyList) {
     EXPECT_TRUE(Find_COM_Ports(Device_Folders{path_utf8(root_ / "missing"), path_utf8(root_ / "missing")}).empty());
 }
 
+// Installers carry several USB adapters: each is described by its maker and product from sysfs, else
+// by udev's by-id name; a UART and an adapter the system says nothing of have no description.
+TEST_F(Device_Folder_Test, UsbPortsAreDescribedBySysfsOrByTheirById_Name) {
+    if (on_windows) GTEST_SKIP() << "Windows takes the friendly names from the setup API";
+    for (const char* name : {"ttyACM0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyS0"}) device(name);
+    uart_type("ttyS0", "4");
+    const auto usb_device = [&](const std::string& tty, const fs::path& interface_dir, const fs::path& usb_dir) {
+        fs::create_directories(interface_dir);
+        fs::create_directories(root_ / "sys" / tty);
+        fs::create_directory_symlink(interface_dir, root_ / "sys" / tty / "device");
+        std::ofstream(usb_dir / "product") << "Gateway Link\n";
+    };
+    // ttyACM: the interface folder hangs right below the USB device folder.
+    usb_device("ttyACM0", root_ / "usb" / "1-1" / "1-1:1.0", root_ / "usb" / "1-1");
+    std::ofstream(root_ / "usb" / "1-1" / "manufacturer") << "Velmora\n";
+    // ttyUSB: one folder further down, the serial port below its interface; no maker named.
+    usb_device("ttyUSB1", root_ / "usb" / "2-1" / "2-1:1.0" / "ttyUSB1", root_ / "usb" / "2-1");
+    fs::create_directories(root_ / "by-id");
+    fs::create_symlink("../../ttyUSB2", root_ / "by-id" / "usb-Prolific_PL2303-if00-port0");
+    fs::create_symlink("../../ttyUSB9", root_ / "by-id" / "usb-Other-if00-port0");
+
+    Device_Folders where = folders();
+    where.by_id = path_utf8(root_ / "by-id");
+    const std::vector<Com_Port> expected = {{dev("ttyACM0"), dev("ttyACM0"), "Velmora Gateway Link"},
+                                            {dev("ttyS0"), dev("ttyS0"), ""},
+                                            {dev("ttyUSB1"), dev("ttyUSB1"), "Gateway Link"},
+                                            {dev("ttyUSB2"), dev("ttyUSB2"), "usb-Prolific_PL2303-if00-port0"},
+                                            {dev("ttyUSB3"), dev("ttyUSB3"), ""}};
+    EXPECT_EQ(Find_COM_Ports(where), expected);
+}
+
+// The list shows the name with its description; what is chosen and opened stays the port itself.
+TEST(Port_Labels, NameAndDescription) {
+    struct Case {
+        Com_Port port;
+        std::string label;
+    };
+    const std::vector<Case> cases = {
+        {{"COM3", R"(\\.\COM3)", ""}, "COM3"},
+        {{"COM3", R"(\\.\COM3)", "USB Serial Port (COM3)"}, "USB Serial Port (COM3)"},
+        {{"/dev/ttyACM0", "/dev/ttyACM0", "Velmora Gateway Link"}, "/dev/ttyACM0 (Velmora Gateway Link)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Port_Label(c.port), c.label);
+}
+
 // What the user names in FRAMEWRIGHT_PORTS comes first, each port once.
 TEST(Named_Ports, ComeFirstInTheirOrderAndEachPortOnce) {
     const std::string sep(1, Path_List_Separator);

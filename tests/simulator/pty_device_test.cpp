@@ -175,6 +175,40 @@ TEST(PtyDevice, StopHangsThePortUp) {
     EXPECT_TRUE(port.hung_up());
 }
 
+// A device that already holds a firmware and a configuration answers reads of them from the start;
+// images longer than their sections are refused before any port is made.
+TEST(PtyDevice, StartsWithItsImagesInMemory) {
+    Options o = unpaced();
+    o.firmware_image = std::vector<std::uint8_t>(300, 0x5A);
+    for (std::size_t i = 0; i < 83968; ++i) o.bank_image.push_back(static_cast<std::uint8_t>(i * 7));
+    auto device = start_device(o);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->memory(0x054000, 83968), o.bank_image);
+    EXPECT_EQ(device->memory(0x008000, 301), [] {
+        std::vector<std::uint8_t> v(300, 0x5A);
+        v.push_back(0xFF);  // erased past the image
+        return v;
+    }());
+    auto port = boot(*device);
+    ASSERT_TRUE(port->write("00054080030080\r"));
+    const std::string answer = port->read(258, 2s);
+    ASSERT_EQ(answer.size(), 258u);
+    EXPECT_EQ(answer.substr(0, 6), "80878E") << "bytes 128, 129 and 130 of the image: 896, 903 and 910 in 8 bits";
+
+    struct Case {
+        std::size_t firmware, bank;
+        const char* says;
+    };
+    for (const Case& c : {Case{114689, 0, "firmware image of 114689 bytes"}, Case{0, 0x24001, "bank image of 147457"}}) {
+        Options too_long = unpaced();
+        too_long.firmware_image.resize(c.firmware);
+        too_long.bank_image.resize(c.bank);
+        const auto refused = Simulated_Device::start(too_long);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.message().find(c.says), std::string::npos) << refused.message();
+    }
+}
+
 }  // namespace
 
 #endif
