@@ -21,6 +21,7 @@ void add_update_command(CLI::App& app, Action& action);      // update
 void add_pargen_command(CLI::App& app, Action& action);      // check-pargen
 void add_check_command(CLI::App& app, Action& action);       // check
 void add_export_command(CLI::App& app, Action& action);      // export-registers
+void add_pgn_command(CLI::App& app, Action& action);         // pgn
 void add_simulator_command(CLI::App& app, Action& action);   // simulate-device (where pseudo-terminals exist)
 
 }  // namespace fw::console

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     fw::console::add_pargen_command(app, action);
     fw::console::add_check_command(app, action);
     fw::console::add_export_command(app, action);
+    fw::console::add_pgn_command(app, action);
 
     try {
         std::vector<std::string> arguments = fw::platform::Utf8_Arguments(argc, argv);

@@ -254,4 +254,14 @@ std::string_view Type_Word(Pgn_Type type) {
     return "single";
 }
 
+std::string_view Type_Name(Pgn_Type type) {
+    switch (type) {
+        case Pgn_Type::single: return "single frame";
+        case Pgn_Type::fast: return "fast packet";
+        case Pgn_Type::iso: return "transport protocol";
+        case Pgn_Type::mixed: return "single frame or fast packet";
+    }
+    return "single frame";
+}
+
 }  // namespace fw::catalogue

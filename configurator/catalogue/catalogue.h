@@ -104,5 +104,8 @@ private:
 
 // "single", "fast", "iso", "mixed".
 std::string_view Type_Word(Pgn_Type type);
+// In English words, for the console: "single frame", "fast packet", "transport protocol",
+// "single frame or fast packet".
+std::string_view Type_Name(Pgn_Type type);
 
 }  // namespace fw::catalogue
