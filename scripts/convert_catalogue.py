@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Converts canboat's canboat.json into the catalogue file the configurator reads.
 
-    convert_catalogue.py CANBOAT_JSON OUT_FILE PACKAGE_VERSION
+    convert_catalogue.py CANBOAT_JSON OUT_FILE PACKAGE_VERSION LICENCE
 
 One line per record, fields separated by tabs, the free text last on its line:
-    V  package  version  licence  data-version
+    V  package  version  licence (the package's, as SPDX names it)  canboat's own data version
     P  pgn  type  length  priority  interval  name          one per definition
     R  first-field  fields  count-field                        a repeating field set of the definition above
     F  bit-offset  bit-length  resolution  signed  unit  field-type  match  name
@@ -59,9 +59,9 @@ def definition_lines(d):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         raise SystemExit(__doc__)
-    source, out, package_version = sys.argv[1:]
+    source, out, package_version, licence = sys.argv[1:]
     with open(source, encoding="utf-8") as f:
         data = json.load(f)
     pgns = data["PGNs"]
@@ -73,7 +73,7 @@ def main():
     lines = [
         "# NMEA 2000 PGN catalogue converted from canboat's canboat.json by scripts/convert_catalogue.py;",
         "# see NOTICE and LICENSE beside it. Regenerate with scripts/update-catalogue.sh, do not edit.",
-        "\t".join(["V", "@canboat/pgns", package_version, text(data.get("License", "-")),
+        "\t".join(["V", "@canboat/pgns", package_version, text(licence),
                    text(data.get("Version", "-"))]),
     ]
     for d in pgns:
@@ -81,7 +81,7 @@ def main():
     with open(out, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
     fields = sum(len(d["Fields"]) for d in pgns)
-    print(f"{out}: {len(pgns)} definitions of {len(order)} PGNs, {fields} fields")
+    print(f"{len(pgns)} definitions of {len(order)} PGNs, {fields} fields")
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ tar -xzf "$work"/canboat-pgns-*.tgz -C "$work"
 package="$work/package"
 licence="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["license"])' "$package/package.json")"
 
-python3 "$root/scripts/convert_catalogue.py" "$package/canboat.json" "$out/pgns.txt.tmp" "$version"
+python3 "$root/scripts/convert_catalogue.py" "$package/canboat.json" "$out/pgns.txt.tmp" "$version" "$licence"
 mv "$out/pgns.txt.tmp" "$out/pgns.txt"
 
 # The package carries no licence file of its own: its licence's text, which Debian keeps.
