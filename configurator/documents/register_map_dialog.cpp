@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -219,11 +220,8 @@ void Register_Map_Dialog::Lay_Out() {
     Btn_Map_Field = command(0, 2, 1);
     Btn_Map_Field->setObjectName("Btn_Map_Field");
     Map_Field_Window = new Map_Field_Dialog(ctx_, this);
-    // The fields a byte holds make long items: the open list may be wider than the closed one.
-    for (QComboBox* list : {CB_Byte_High_Part, CB_Byte_Low_Part}) {
-        list->view()->setTextElideMode(Qt::ElideNone);
-        list->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
-    }
+    // The fields a byte holds make long items: the open list is wider than the closed one.
+    for (QComboBox* list : {CB_Byte_High_Part, CB_Byte_Low_Part}) list->view()->setTextElideMode(Qt::ElideNone);
 
     L_Registers_Used = label(this, Frames_Left, Capacity_Top, Fields_Left - Column_Gap - Frames_Left);
     L_Registers_Used->setObjectName("L_Registers_Used");
@@ -387,6 +385,9 @@ void Register_Map_Dialog::Aggiorna_Lista_Byte() {
         list->clear();
         for (const Byte_Item& item : items) list->addItem(to_qt(item.text), item.byte);
         list->setCurrentIndex(0);
+        // The open list is as wide as its longest item, the fields a byte holds included.
+        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 2 * Item_Padding +
+                                      list->view()->verticalScrollBar()->sizeHint().width());
     }
     if (Transmit()) CB_SendJ1939_OnModWrite->setCurrentIndex(0);
 }
