@@ -37,8 +37,12 @@ windows-package: setup
 fuzz:
 	JOBS=$(JOBS) bash scripts/fuzz.sh
 
-# The same set-up as `make test` first, so that a fresh machine gets what the build needs.
-run: setup all
+# Only what running needs: the two programs and the console tool (which holds the simulated device),
+# optimised, in build-run/; the tests are `make test`'s.
+run:
+	bash scripts/setup.sh --run
+	@test -f build-run/build.ninja || cmake --preset run
+	cmake --build --preset run -j $(JOBS)
 	bash scripts/run.sh
 
 screenshots: configure
@@ -51,4 +55,4 @@ bench: setup
 	bash scripts/bench.sh
 
 clean:
-	rm -rf build build-release build-windows build-fuzz
+	rm -rf build build-run build-release build-windows build-fuzz

@@ -24,7 +24,7 @@ const std::string& project_dir() {
 }
 
 void BM_Build_Bank(benchmark::State& state) {
-    const auto documents = fw::bank::BankDocuments::in_project(project_dir());
+    const auto documents = fw::Configuration_Files::in(project_dir());
     fw::bank::BankBuilder builder;
     for (auto _ : state) {
         const fw::Result r = builder.Build_Bank(documents);
@@ -37,7 +37,7 @@ void BM_Build_Bank(benchmark::State& state) {
 BENCHMARK(BM_Build_Bank)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 std::vector<std::string> document_paths() {
-    const auto documents = fw::bank::BankDocuments::in_project(project_dir());
+    const auto documents = fw::Configuration_Files::in(project_dir());
     return {documents.File_ParGen, documents.File_RCobDef, documents.File_TCobDef, documents.File_RInfoCob,
             documents.File_TInfoCob};
 }
@@ -52,7 +52,7 @@ BENCHMARK(BM_Parse_Documents_Only)->Unit(benchmark::kMillisecond)->Repetitions(R
 // machine changing speed between two separate runs cannot tilt the ratio.
 void BM_Build_Against_Parse(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    const auto documents = fw::bank::BankDocuments::in_project(project_dir());
+    const auto documents = fw::Configuration_Files::in(project_dir());
     const std::vector<std::string> paths = document_paths();
     fw::bank::BankBuilder builder;
     Clock::duration parse{}, build{};

@@ -21,8 +21,8 @@ using Clock = std::chrono::steady_clock;
 using namespace fw::updater;
 
 constexpr unsigned Baud = 115200;
-constexpr std::size_t Firmware_Size = 114688;
-constexpr std::size_t Bank_Size = 83968;
+constexpr std::size_t Firmware_Size = fw::device::Firmware_Section_Size;  // the largest image the device takes
+constexpr std::size_t Bank_Size = fw::device::Bank_Image_Size;
 
 // Sums the time the sequence spends in its transfer statuses (write or read in progress).
 class Timing_Sink final : public Status_Sink {

@@ -181,6 +181,25 @@ Result write_file_atomic(std::string_view path, std::span<const std::uint8_t> by
     return Result::ok();
 }
 
+Expected<File_Snapshot> File_Snapshot::take(std::string_view path) {
+    File_Snapshot s;
+    s.path_ = path;
+    s.existed_ = path_exists(path);
+    if (!s.existed_) return s;
+    Expected<std::vector<std::uint8_t>> bytes = read_file(path);
+    if (!bytes) return Expected<File_Snapshot>::fail(bytes.message());
+    s.bytes_ = std::move(bytes.value());
+    return s;
+}
+
+Result File_Snapshot::restore() const {
+    if (existed_) return write_file_atomic(path_, bytes_);
+    std::error_code ec;
+    fs::remove(utf8_path(path_), ec);
+    if (ec) return Result::fail(path_ + ": cannot remove the file: " + ec.message());
+    return Result::ok();
+}
+
 Result write_file_atomic(std::string_view path, std::string_view text) {
     return write_file_atomic(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                                                  text.size()));

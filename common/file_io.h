@@ -42,4 +42,19 @@ Expected<std::vector<std::uint8_t>> read_file(std::string_view path);
 Result write_file_atomic(std::string_view path, std::span<const std::uint8_t> bytes);
 Result write_file_atomic(std::string_view path, std::string_view text);
 
+// A file as it stood, to be put back when a save that changes several files fails half-way, so
+// that the files stay consistent with each other.
+class File_Snapshot {
+public:
+    // The file's bytes, or that there was no file; a file that exists but cannot be read fails.
+    static Expected<File_Snapshot> take(std::string_view path);
+    // Writes the bytes back (crash-safe), or removes the file when there was none.
+    Result restore() const;
+
+private:
+    std::string path_;
+    bool existed_ = false;
+    std::vector<std::uint8_t> bytes_;
+};
+
 }  // namespace fw

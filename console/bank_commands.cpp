@@ -32,7 +32,7 @@ int fail(const char* command, const std::string& message) {
 int run_build_bank(const std::string& project_dir, const std::string& output) {
     if (!folder_exists(project_dir)) return fail("build-bank", project_dir + ": no such configuration folder");
     auto builder = std::make_unique<BankBuilder>();
-    if (Result built = builder->Build_Bank(BankDocuments::in_project(project_dir)); !built) {
+    if (Result built = builder->Build_Bank(fw::Configuration_Files::in(project_dir)); !built) {
         return fail("build-bank", built.message() + " (nothing written)");
     }
     const std::string target = output.empty() ? bank_file_path(project_dir) : output;

@@ -11,6 +11,7 @@
 #include "ULanguage.h"
 #include "catalogue_checks.h"
 #include "commands.h"
+#include "configuration_files.h"
 #include "file_io.h"
 #include "frame_checks.h"
 #include "frame_tables.h"
@@ -33,20 +34,20 @@ struct Check_Options {
 
 class Checker {
 public:
-    Checker(std::string project_dir, Language_Table texts) : dir_(std::move(project_dir)), texts_(std::move(texts)) {}
+    Checker(std::string project_dir, Language_Table texts)
+        : dir_(std::move(project_dir)), files_(Configuration_Files::in(dir_)), texts_(std::move(texts)) {}
 
     int run() {
         check_pargen();
         check_frame_table<Receive_Table>("PGN");
         check_frame_table<Transmit_Table>("Priority");
-        check_register_map(Map_Direction::receive, RCobDef_File_Name, RInfoCob_File_Name);
-        check_register_map(Map_Direction::transmit, TCobDef_File_Name, TInfoCob_File_Name);
+        check_register_map(Map_Direction::receive, files_.File_RCobDef, files_.File_RInfoCob, RInfoCob_File_Name);
+        check_register_map(Map_Direction::transmit, files_.File_TCobDef, files_.File_TInfoCob, TInfoCob_File_Name);
         if (failures_ == 0) std::cout << dir_ << ": every check passed\n";
         return failures_ == 0 ? Exit_Ok : Exit_Failed;
     }
 
 private:
-    std::string path(const char* file) const { return join_path(dir_, file); }
     std::string text(int index) const { return texts_.Text(index); }
 
     void fail(const char* file, const std::string& message) {
@@ -59,7 +60,7 @@ private:
     }
     // A reader's message without the folder, as fail_reading gives it.
     std::string without_folder(const char* file, std::string message) const {
-        for (const std::string& prefix : {path(file) + ": ", join_path(dir_, "")}) {
+        for (const std::string& prefix : {join_path(dir_, file) + ": ", join_path(dir_, "")}) {
             if (message.rfind(prefix, 0) == 0) {
                 message.erase(0, prefix.size());
                 break;
@@ -81,7 +82,7 @@ private:
     void fail_reading(const char* file, const std::string& message) { fail(file, without_folder(file, message)); }
 
     void check_pargen() {
-        const Expected<ParGen> values = Read_ParGen(path(ParGen_File_Name));
+        const Expected<ParGen> values = Read_ParGen(files_.File_ParGen);
         if (!values) return fail_reading(ParGen_File_Name, values.message());
         if (const auto failed = Controllo_Dati(values.value())) fail(ParGen_File_Name, text(*failed));
     }
@@ -89,7 +90,7 @@ private:
     template <class Table>
     void check_frame_table(const char* end_column_name) {
         const char* file = Table::File_Name;
-        const auto read = Read_Frame_Table<Table>(path(file));
+        const auto read = Read_Frame_Table<Table>(files_.*Table::File);
         if (!read.status) return fail_reading(file, read.status.message());
         if (read.rows.size() > static_cast<std::size_t>(Table_Rows)) {
             warn(file, "row " + std::to_string(Table_Rows + 1) + ": the file holds " + std::to_string(read.rows.size()) +
@@ -110,8 +111,9 @@ private:
         warn_all(file, Frame_Table_Warnings(read.rows, end.table_rows(), names()));
     }
 
-    void check_register_map(Map_Direction direction, const char* frame_file, const char* file) {
-        const Register_Map map = Load_Register_Map(direction, path(frame_file), path(file));
+    void check_register_map(Map_Direction direction, const std::string& frame_path, const std::string& map_path,
+                            const char* file) {
+        const Register_Map map = Load_Register_Map(direction, frame_path, map_path);
         if (!map.status) return fail_reading(file, map.status.message());
         for (const Skipped_Register& s : map.skipped) {
             warn(file, without_folder(file, s.message + "; OK in the editor would drop it"));
@@ -126,6 +128,7 @@ private:
     }
 
     std::string dir_;
+    Configuration_Files files_;
     Language_Table texts_;
     int failures_ = 0;
     bool catalogue_fault_told_ = false;

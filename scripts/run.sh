@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Starts the configurator from the application folder of the build tree, beside a simulated device
+# Starts the configurator from the application folder of the optimised build that `make run` makes
+# (build-run/), beside a simulated device
 # whose port the update dialog lists first (through FRAMEWRIGHT_PORTS), so that a configuration can
 # be written into a device without hardware. Where MASTER holds no firmware image and no USB serial
 # device is plugged in, the demonstration image of the build stands in for the time of the run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-app="$root/build/app"
+build="$root/build-run"
+app="$build/app"
 exe="$app/Framewright_NMEA2000_Modbus_Slave"
 tool="$app/framewright"
-demo="$root/build/demo/sim38104.sim"
+demo="$build/demo/sim38104.sim"
 firmware="$app/MASTER/sim38104.sim"
 if [ ! -x "$exe" ]; then
-  echo "The configurator window is not built yet; the console tool is at $app/framewright" >&2
+  echo "The configurator is not built yet: make run builds it" >&2
   exit 1
 fi
 
@@ -32,6 +34,10 @@ finish() {
   fi
 }
 trap finish EXIT
+# Stopped by a signal (Ctrl-C, a kill of the run), bash would leave without its EXIT trap: the
+# demonstration image would stay in MASTER.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 shopt -s nullglob
 hardware=(/dev/ttyUSB* /dev/ttyACM*)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing, benchmarking and screenshots need.
 # Does nothing when they are all there already.
-#   scripts/setup.sh                      the Linux build
+#   scripts/setup.sh --run                only what building and running the programs needs (make run)
+#   scripts/setup.sh                      the Linux build with its tests
 #   scripts/setup.sh --fuzz               also clang and libFuzzer for the fuzz targets
 #   scripts/setup.sh --windows SRC_DIR    also the Windows cross build under Wine, and the pugixml
 #                                         sources (Debian's, the same version as the Linux build's)
@@ -13,10 +14,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libpugixml-dev libcli11-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  xvfb xauth python3 fonts-dejavu-core
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
 )
+# The tests, the benchmarks and the screenshots.
+[ "${1:-}" = "--run" ] || packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth python3)
 windows_sources=""
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)

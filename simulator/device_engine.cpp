@@ -53,7 +53,7 @@ Device_Engine::Device_Engine(std::uint32_t identity, Faults faults) : faults_(fa
                                            static_cast<std::uint8_t>(identity >> 16),
                                            static_cast<std::uint8_t>(identity >> 8),
                                            static_cast<std::uint8_t>(identity)};
-    write_memory(identity_address, word);
+    write_memory(device::Identity_Address, word);
 }
 
 std::vector<std::uint8_t> Device_Engine::receive(std::uint8_t byte) {
@@ -106,7 +106,7 @@ std::vector<std::uint8_t> Device_Engine::take_frame(const std::string& text) {
         if (length != block_size) return error_answer(err_length);
         break;
     case cmd_write_checksum_record:
-        if (length != checksum_record_size) return error_answer(err_length);
+        if (length != device::Checksum_Record_Size) return error_answer(err_length);
         break;
     case cmd_reset:
         if (length != 0) return error_answer(err_length);
@@ -138,7 +138,7 @@ std::vector<std::uint8_t> Device_Engine::take_frame(const std::string& text) {
         answer = read_block_answer(address);
         break;
     case cmd_write_checksum_record:
-        if (address != checksum_record_address) return error_answer(err_address);
+        if (address != device::Checksum_Record_Address) return error_answer(err_address);
         write_memory(address, data);
         record_written_ = true;
         answer = text_answer(ok_answer);
@@ -201,10 +201,10 @@ std::vector<std::uint8_t> Device_Engine::memory(std::uint32_t address, std::size
     return out;
 }
 
-std::optional<std::array<std::uint8_t, checksum_record_size>> Device_Engine::checksum_record() const {
+std::optional<std::array<std::uint8_t, device::Checksum_Record_Size>> Device_Engine::checksum_record() const {
     if (!record_written_) return std::nullopt;
-    const std::vector<std::uint8_t> bytes = memory(checksum_record_address, checksum_record_size);
-    std::array<std::uint8_t, checksum_record_size> record{};
+    const std::vector<std::uint8_t> bytes = memory(device::Checksum_Record_Address, device::Checksum_Record_Size);
+    std::array<std::uint8_t, device::Checksum_Record_Size> record{};
     std::copy(bytes.begin(), bytes.end(), record.begin());
     return record;
 }
@@ -220,9 +220,9 @@ fw::Result write_dump(const Device_Engine& engine, const std::string& dir) {
         std::size_t size;
     };
     const Region regions[] = {
-        {dump_firmware_name, firmware_start, firmware_end - firmware_start + 1},
-        {dump_bank_name, bank_start, dump_bank_size},
-        {dump_checksum_record_name, checksum_record_address, checksum_record_size},
+        {dump_firmware_name, device::Firmware_Start, device::Firmware_Section_Size},
+        {dump_bank_name, device::Bank_Start, dump_bank_size},
+        {dump_checksum_record_name, device::Checksum_Record_Address, device::Checksum_Record_Size},
     };
     for (const Region& r : regions) {
         const std::vector<std::uint8_t> bytes = engine.memory(r.start, r.size);

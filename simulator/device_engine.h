@@ -13,20 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "device_memory.h"
 #include "result.h"
 
 namespace fw::sim {
 
-// Memory map of the device (byte addresses of program memory).
-inline constexpr std::uint32_t block_size = 128;                    // every read and write moves one block
-inline constexpr std::uint32_t firmware_start = 0x008000;           // firmware image
-inline constexpr std::uint32_t firmware_end = 0x023FFF;             // last firmware byte, inclusive
-inline constexpr std::uint32_t bank_start = 0x054000;               // bank image
-inline constexpr std::uint32_t bank_image_size = 83968;             // the bank image the configurator builds
-inline constexpr std::uint32_t identity_address = 0x078000;         // identity word, most significant byte first
-inline constexpr std::uint32_t checksum_record_address = 0x078100;  // firmware checksum record
-inline constexpr std::size_t checksum_record_size = 12;             // start, stop, sum: 32 bits each, LSB first
-inline constexpr std::uint32_t address_limit = 0x1000000;           // addresses are six hex digits
+// Program memory: the memory map is the device's (device_memory.h).
+inline constexpr std::uint32_t block_size = 128;           // every read and write moves one block
+inline constexpr std::uint32_t address_limit = 0x1000000;  // addresses are six hex digits
 
 // Boot loader commands and the one memory type the updater uses.
 inline constexpr std::uint8_t cmd_write_block = 0x02;
@@ -71,7 +65,7 @@ public:
     bool boot_mode() const { return boot_mode_; }
     int resets() const { return resets_; }
     // The 12 bytes of the last accepted checksum record, as sent; none before the first.
-    std::optional<std::array<std::uint8_t, checksum_record_size>> checksum_record() const;
+    std::optional<std::array<std::uint8_t, device::Checksum_Record_Size>> checksum_record() const;
 
 private:
     std::vector<std::uint8_t> take_frame(const std::string& text);
@@ -95,7 +89,7 @@ private:
 inline constexpr std::string_view dump_firmware_name = "firmware.bin";          // 0x008000..0x023FFF
 inline constexpr std::string_view dump_bank_name = "bank.bin";                  // bank image plus the block after it
 inline constexpr std::string_view dump_checksum_record_name = "checksum_record.bin";  // 12 bytes at 0x078100
-inline constexpr std::uint32_t dump_bank_size = bank_image_size + block_size;
+inline constexpr std::uint32_t dump_bank_size = device::Bank_Image_Size + block_size;
 
 // Writes the three files into `dir` (created when missing). Unwritten bytes are 0xFF.
 fw::Result write_dump(const Device_Engine& engine, const std::string& dir);

@@ -37,7 +37,7 @@ public:
     std::vector<std::string> frames() const;  // each boot loader frame received, as its text without the CR, in order
     bool boot_mode() const;
     int resets() const;
-    std::optional<std::array<std::uint8_t, checksum_record_size>> checksum_record() const;
+    std::optional<std::array<std::uint8_t, device::Checksum_Record_Size>> checksum_record() const;
     fw::Result dump(const std::string& dir) const;  // firmware region, bank region, checksum record as files
 
     // Ends the device's thread, closes the port and removes the symlink. The memory and the frames

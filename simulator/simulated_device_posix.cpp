@@ -221,7 +221,7 @@ int Simulated_Device::resets() const {
     return state_->engine.resets();
 }
 
-std::optional<std::array<std::uint8_t, checksum_record_size>> Simulated_Device::checksum_record() const {
+std::optional<std::array<std::uint8_t, device::Checksum_Record_Size>> Simulated_Device::checksum_record() const {
     std::lock_guard lock(state_->mutex);
     return state_->engine.checksum_record();
 }

@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include "UBoot.h"
@@ -28,11 +29,14 @@
 #include "UFramewrightFirmWare.h"
 #include "UNew_Project.h"
 #include "UParGen.h"
+#include "UReceive_NMEA2000_Frame.h"
 #include "Unit1.h"
+#include "catalogue.h"
 #include "configurations.h"
 #include "file_io.h"
 #include "frame_grid.h"
 #include "frame_tables.h"
+#include "register_list.h"
 #include "register_map_dialog.h"
 #include "UReceive_NMEA2000_Frame.h"
 #include "register_maps.h"
@@ -76,6 +80,30 @@ void write_sample_documents(const fs::path& dir) {
     fw::Save_Register_Map(at(fw::TInfoCob_File_Name), tx);
 }
 
+// What the walk-through's installer types into Steps 3 and 4: frames a motor yacht's gateway takes
+// from the bus, and the registers the Modbus master reads them from. Each 16-bit value of NMEA 2000
+// comes least significant byte first, so the register's high half takes the second byte.
+void write_walkthrough_documents(const fs::path& dir) {
+    const auto at = [&](const char* name) { return fw::path_utf8(dir / name); };
+    fw::Write_Frame_Table<fw::Receive_Table>(
+        at(fw::RCobDef_File_Name),
+        {{"127250", "1", "N", "N", "", "", "N", "N", "1000", "Vessel Heading"},
+         {"128259", "1", "N", "N", "", "", "N", "N", "1000", "Speed Through Water"},
+         {"130306", "2", "N", "N", "", "", "N", "N", "1000", "Wind Data"},
+         {"127488", "0", "N", "N", "", "", "N", "N", "1000", "Engine Rapid Update"},
+         {"0x1F805", "3", "N", "Y", "8", "16", "N", "N", "1000", "GNSS Position"}});
+    fw::Register_Map rx;
+    rx.Lista_NMEA2000_Frame.resize(5);
+    rx.Lista_NMEA2000_Frame[0].Lista_Mod_Reg = {{"1", 3, 2, 0}};
+    rx.Lista_NMEA2000_Frame[1].Lista_Mod_Reg = {{"2", 3, 2, 0}};
+    rx.Lista_NMEA2000_Frame[2].Lista_Mod_Reg = {{"3", 3, 2, 0}, {"4", 5, 4, 0}};
+    rx.Lista_NMEA2000_Frame[3].Lista_Mod_Reg = {{"5", 3, 2, 0}, {"6", 5, 4, 0}};
+    // GNSS position keeps message bytes 8 to 23 (latitude, then longitude, 8 bytes each): the upper
+    // 32 bits of each, more significant word first.
+    rx.Lista_NMEA2000_Frame[4].Lista_Mod_Reg = {{"10", 8, 7, 0}, {"11", 6, 5, 0}, {"12", 16, 15, 0}, {"13", 14, 13, 0}};
+    fw::Save_Register_Map(at(fw::RInfoCob_File_Name), rx);
+}
+
 // The register map editors with a frame and one of its registers selected.
 void select_sample(QDialog* d) {
     if (auto* editor = qobject_cast<fw::Register_Map_Dialog*>(d)) {
@@ -101,7 +129,7 @@ bool save(QWidget* w, const fs::path& file) {
 // The port `make run` lists first, the simulated device's link in the build's application folder,
 // as it reads in a clone in an installer's home folder (the pictures go into the README).
 fw::platform::Com_Port simulated_port() {
-    return fw::platform::Named_Port("/home/installer/framewright/build/app/simulated-device");
+    return fw::platform::Named_Port("/home/installer/framewright/build-run/app/simulated-device");
 }
 
 // A temporary application folder holding the shipped language files; gone at the end.
@@ -161,47 +189,6 @@ bool shoot_updater(const fs::path& file) {
     return ok;
 }
 
-// A newcomer's first update, step by step: a new configuration, its communication settings, the
-// update dialog with the simulated device, the updater's window, and the dialog afterwards.
-bool shoot_walkthrough(const fs::path& language_dir, const fs::path& out_dir) {
-    const App_Folder app("fw_walkthrough", language_dir);
-    fs::create_directories(out_dir);
-    bool ok = true;
-    Configurator configurator(app.path);
-    fw::TFFramewrightFirmWare& w = configurator.window;
-    w.show();
-    ok = save(&w, out_dir / "1-start.png") && ok;
-
-    once_open(w.FNew_Project, [&] {
-        w.FNew_Project->E_New_Proj->setText("Harbour_Gateway");
-        ok = save(w.FNew_Project, out_dir / "2-new-configuration.png") && ok;
-        w.FNew_Project->Btn_OK->click();
-    });
-    w.Btn_New->click();
-
-    once_open(w.FParGen, [&] {
-        ok = save(w.FParGen, out_dir / "3-communication.png") && ok;
-        w.FParGen->Btn_OK->click();
-    });
-    w.Btn_Prm_Gen->click();
-    ok = save(&w, out_dir / "4-configuration-open.png") && ok;
-
-    w.FBoot->Start_Program = [&](const std::string&, const std::vector<std::string>&) {
-        ok = shoot_updater(out_dir / "6-updater.png") && ok;
-        return fw::platform::Process_Outcome{true, true, 0, {}};
-    };
-    once_open(w.FBoot, [&] {
-        w.FBoot->CB_Update_Option_Read_Back->setChecked(true);
-        ok = save(w.FBoot, out_dir / "5-update-dialog.png") && ok;
-        w.FBoot->Btn_Update->click();
-        ok = save(w.FBoot, out_dir / "7-update-done.png") && ok;
-        w.FBoot->Btn_Cancel->click();
-    });
-    w.Btn_CreateBin2->click();
-    w.hide();
-    return ok;
-}
-
 // The dialog with the open list of a combo box drawn below it, as the user sees it open.
 bool save_with_open_list(QDialog* d, QComboBox* list, const fs::path& file) {
     settle();
@@ -225,9 +212,91 @@ bool save_with_open_list(QDialog* d, QComboBox* list, const fs::path& file) {
     return true;
 }
 
-// Steps 3 and 4 with the NMEA 2000 catalogue: the receive frame table naming the current row's PGN
-// under the grid, and the receive register editor naming each byte's fields, engine speed mapped
-// by Map Field (high byte 3, low byte 2). In English, and in each other language as <name>-<language>.png.
+// The register list as its HTML export reads, shown the way a browser lays out its table.
+bool shoot_register_list(const fs::path& project, const std::string& name, const fw::catalogue::Catalogue& names,
+                         const fs::path& file) {
+    const auto at = [&](const char* doc) { return fw::path_utf8(project / doc); };
+    const fw::Register_Map rx =
+        fw::Load_Register_Map(fw::Map_Direction::receive, at(fw::RCobDef_File_Name), at(fw::RInfoCob_File_Name));
+    const fw::Register_Map tx =
+        fw::Load_Register_Map(fw::Map_Direction::transmit, at(fw::TCobDef_File_Name), at(fw::TInfoCob_File_Name));
+    QTextBrowser page;
+    page.setHtml(QString::fromStdString(fw::Register_List_HTML(fw::Register_List(rx, tx, &names), name)));
+    page.resize(1180, 330);
+    page.show();
+    const bool ok = save(&page, file);
+    page.hide();
+    return ok;
+}
+
+// A newcomer's first update, step by step: a new configuration, its communication settings, the
+// frames it receives and their registers, the register list, the update dialog with the simulated
+// device, the updater's window, and the dialog afterwards.
+bool shoot_walkthrough(const fs::path& language_dir, const fs::path& catalogue_dir, const fs::path& out_dir) {
+    const App_Folder app("fw_walkthrough", language_dir);
+    add_catalogue(app.path, catalogue_dir);
+    fs::create_directories(out_dir);
+    bool ok = true;
+    Configurator configurator(app.path);
+    fw::TFFramewrightFirmWare& w = configurator.window;
+    w.show();
+    ok = save(&w, out_dir / "1-start.png") && ok;
+
+    once_open(w.FNew_Project, [&] {
+        w.FNew_Project->E_New_Proj->setText("Harbour_Gateway");
+        ok = save(w.FNew_Project, out_dir / "2-new-configuration.png") && ok;
+        w.FNew_Project->Btn_OK->click();
+    });
+    w.Btn_New->click();
+
+    once_open(w.FParGen, [&] {
+        ok = save(w.FParGen, out_dir / "3-communication.png") && ok;
+        w.FParGen->Btn_OK->click();
+    });
+    w.Btn_Prm_Gen->click();
+
+    // Step 3: the frames and registers, as typed (written here, then shown as the dialogs read them).
+    const fs::path project = fw::utf8_path(configurator.comon.Dir_Conf);
+    write_walkthrough_documents(project);
+    once_open(w.FReceive_NMEA2000_Frame, [&] {
+        ok = save(w.FReceive_NMEA2000_Frame, out_dir / "4-receive-frames.png") && ok;
+        w.FReceive_NMEA2000_Frame->Btn_Cancel->click();
+    });
+    w.Btn_Receive_NMEA->click();
+    once_open(w.FDefineRecNMEA2000, [&] {
+        w.FDefineRecNMEA2000->LB_NMEA2000_Frames->setCurrentRow(2);
+        w.FDefineRecNMEA2000->LB_Modbus_Regs->setCurrentRow(1);
+        // The high byte's list open: the fields each byte holds, from the catalogue.
+        ok = save_with_open_list(w.FDefineRecNMEA2000, w.FDefineRecNMEA2000->CB_Byte_High_Part,
+                                 out_dir / "5-receive-registers.png") &&
+             ok;
+        w.FDefineRecNMEA2000->Btn_Cancel->click();
+    });
+    w.Btn_Def_Rec_NMEA->click();
+    ok = shoot_register_list(project, configurator.comon.Conf_Name, configurator.ctx.Catalogue(),
+                             out_dir / "6-register-list.png") &&
+         ok;
+    ok = save(&w, out_dir / "7-configuration-open.png") && ok;
+
+    w.FBoot->Start_Program = [&](const std::string&, const std::vector<std::string>&) {
+        ok = shoot_updater(out_dir / "9-updater.png") && ok;
+        return fw::platform::Process_Outcome{true, true, 0, {}};
+    };
+    once_open(w.FBoot, [&] {
+        w.FBoot->CB_Update_Option_Read_Back->setChecked(true);
+        ok = save(w.FBoot, out_dir / "8-update-dialog.png") && ok;
+        w.FBoot->Btn_Update->click();
+        ok = save(w.FBoot, out_dir / "10-update-done.png") && ok;
+        w.FBoot->Btn_Cancel->click();
+    });
+    w.Btn_CreateBin2->click();
+    w.hide();
+    return ok;
+}
+
+// Steps 3 and 4 with the NMEA 2000 catalogue in another language: the receive frame table naming
+// the current row's PGN under the grid, and the receive register editor naming each byte's fields,
+// engine speed mapped by Map Field (high byte 3, low byte 2), as catalogue-<picture>-<language>.png.
 bool shoot_catalogue(const std::string& language, const fs::path& language_dir, const fs::path& catalogue_dir,
                      const fs::path& out_dir) {
     const App_Folder app("fw_catalogue_shots", language_dir);
@@ -247,7 +316,7 @@ bool shoot_catalogue(const std::string& language, const fs::path& language_dir, 
 
     Configurator configurator(app.path);
     fw::TFFramewrightFirmWare& w = configurator.window;
-    const std::string suffix = language == fw::Default_Language ? "" : "-" + language;
+    const std::string suffix = "-" + language;
     bool ok = true;
 
     fw::Frame_Table_Dialog* table = w.FReceive_NMEA2000_Frame;
@@ -263,6 +332,7 @@ bool shoot_catalogue(const std::string& language, const fs::path& language_dir, 
     editor->LB_NMEA2000_Frames->setCurrentRow(0);
     editor->editor.Map_Field(0, editor->editor.Plan_Map_Field(0, 1, "1", fw::Word_Order::high_word_first));
     editor->Aggiorna_Lista_ModReg();
+    editor->Set_Lang();  // and the count of registers with it
     editor->LB_Modbus_Regs->setCurrentRow(0);
     ok = save_with_open_list(editor, editor->CB_Byte_High_Part, out_dir / ("catalogue-register-editor" + suffix + ".png")) && ok;
     editor->hide();
@@ -335,8 +405,10 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (const std::string& language : languages) ok = shoot_language(language, language_dir, out_dir) && ok;
-    ok = shoot_walkthrough(language_dir, out_dir / "walkthrough") && ok;
+    ok = shoot_walkthrough(language_dir, catalogue_dir, out_dir / "walkthrough") && ok;
+    // Steps 3 and 4 in the other languages; the walk-through shows them in English.
     for (const std::string& language : languages) {
+        if (language == fw::Default_Language) continue;
         ok = shoot_catalogue(language, language_dir, catalogue_dir, out_dir / "walkthrough") && ok;
     }
     return ok ? 0 : 1;

@@ -92,8 +92,8 @@ int decode_data_answer(std::span<const std::uint8_t> answer, std::span<std::uint
     return static_cast<int>(count);
 }
 
-std::array<std::uint8_t, Crc_Fw_Size> crc_fw_record(std::uint32_t start, std::uint32_t stop, std::uint32_t sum) {
-    std::array<std::uint8_t, Crc_Fw_Size> r{};
+std::array<std::uint8_t, Checksum_Record_Size> crc_fw_record(std::uint32_t start, std::uint32_t stop, std::uint32_t sum) {
+    std::array<std::uint8_t, Checksum_Record_Size> r{};
     const std::uint32_t fields[3] = {start, stop, sum};
     for (std::size_t f = 0; f < 3; ++f) {
         for (std::size_t b = 0; b < 4; ++b) {
@@ -416,8 +416,8 @@ void Tarm_SER::round_crc_fw() {
                                       CRC_FW_Stop.load(std::memory_order_acquire),
                                       CRC_FW_CRC.load(std::memory_order_acquire));
     std::copy(record.begin(), record.end(), buf_rd.begin());
-    const bool sent = send_data(tipo_memoria.load(std::memory_order_acquire), Crc_Fw_Address, Cmd_Write_Crc_Fw,
-                                static_cast<std::uint16_t>(Crc_Fw_Size));
+    const bool sent = send_data(tipo_memoria.load(std::memory_order_acquire), Checksum_Record_Address, Cmd_Write_Crc_Fw,
+                                static_cast<std::uint16_t>(Checksum_Record_Size));
     const bool ok = sent && wait_OK();
     if (ok) {
         end_state(State_Crc_Fw);

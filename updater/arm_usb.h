@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "device_memory.h"
 #include "result.h"
 #include "serial_port.h"
 
@@ -38,12 +39,14 @@ constexpr std::uint8_t Cmd_Write_Crc_Fw = 0x0B;
 constexpr std::uint8_t Cmd_Reset = 0x41;
 
 constexpr std::uint32_t Block_Size = 128;            // every transfer moves blocks of this size
-constexpr std::uint32_t Firmware_Start = 0x008000;   // section 0
-constexpr std::uint32_t Firmware_End = 0x023FFF;     // section 0's last address when no length is given
-constexpr std::uint32_t Bank_Start = 0x054000;       // section 1: always read with a length
-constexpr std::uint32_t Identity_Address = 0x078000; // identity word, most significant byte first
-constexpr std::uint32_t Crc_Fw_Address = 0x078100;   // firmware checksum record, 12 bytes
-constexpr std::size_t Crc_Fw_Size = 12;
+// Where the link reads and writes. Section 0 ends at Firmware_End when no length is given; section 1
+// is always read with a length.
+using device::Bank_Start;
+using device::Checksum_Record_Address;
+using device::Checksum_Record_Size;
+using device::Firmware_End;
+using device::Firmware_Start;
+using device::Identity_Address;
 
 constexpr std::size_t Frame_Buffer_Size = 273;       // the longest frame: a block write
 constexpr std::size_t Ok_Answer_Max = 256;           // most bytes an "O.K." answer read takes
@@ -83,7 +86,7 @@ std::string data_frame(std::int32_t memory_type, std::uint32_t address, std::uin
 int decode_data_answer(std::span<const std::uint8_t> answer, std::span<std::uint8_t, 129> out);
 
 // The 12-byte firmware checksum record, least significant byte first.
-std::array<std::uint8_t, Crc_Fw_Size> crc_fw_record(std::uint32_t start, std::uint32_t stop, std::uint32_t sum);
+std::array<std::uint8_t, Checksum_Record_Size> crc_fw_record(std::uint32_t start, std::uint32_t stop, std::uint32_t sum);
 
 using Transport_Factory = std::function<std::unique_ptr<fw::platform::Serial_Transport>()>;
 
@@ -122,6 +125,8 @@ public:
     std::string port_lost() const;
 
     std::int32_t res_connessione() const { return res_connessione_.load(std::memory_order_acquire); }
+    // ErrorLastCommand, get_stato and next_address are read by the tests alone: they watch the
+    // worker's state through them, where the sequence only waits for it to go idle.
     std::uint8_t ErrorLastCommand() const { return fErrorLastCommand.load(std::memory_order_acquire); }
     std::int32_t get_stato() const { return stato.load(std::memory_order_acquire); }
     std::int32_t get_Protection() const { return Protection.load(std::memory_order_acquire); }

@@ -57,10 +57,10 @@ Update_Request parse_command_line(const std::vector<std::string>& arguments) {
 
 Status_Look init_status(int code) {
     switch (code) {
-    case 0: return {"Waiting...", Black};
-    case 1: return {"OK", Lime};
-    case 2: return {"Device Not Found", Red};
-    case 3: return {"PROTECTION", Red};
+    case Init_Waiting: return {"Waiting...", Black};
+    case Init_OK: return {"OK", Lime};
+    case Init_Not_Found: return {"Device Not Found", Red};
+    case Init_Protection: return {"PROTECTION", Red};
     default: return {"Error", Grey};
     }
 }
@@ -70,13 +70,13 @@ namespace {
 // The codes both stage labels share.
 Status_Look stage_status(int code) {
     switch (code) {
-    case 0: return {"Not Used", Grey};
-    case 1: return {"Waiting...", Black};
-    case 2: return {"OK", Lime};
-    case 3: return {"Write in Progress...", Green};
-    case 4: return {"Read in Progress...", Blue};
-    case 5: return {"Error", Red};
-    case 6: return {"Error After Read", Red};
+    case Stage_Not_Used: return {"Not Used", Grey};
+    case Stage_Waiting: return {"Waiting...", Black};
+    case Stage_OK: return {"OK", Lime};
+    case Stage_Writing: return {"Write in Progress...", Green};
+    case Stage_Reading: return {"Read in Progress...", Blue};
+    case Stage_Error: return {"Error", Red};
+    case Stage_Error_After_Read: return {"Error After Read", Red};
     default: return {"Error", Grey};
     }
 }
@@ -85,19 +85,19 @@ Status_Look stage_status(int code) {
 
 Status_Look firm_status(int code) {
     switch (code) {
-    case 7: return {"File Firmware not found", Red};
-    case 10: return {"File Firmware too large", Red};
-    case 8: return {"PROTECTION", Red};
+    case Stage_File_Not_Found: return {"File Firmware not found", Red};
+    case Stage_Wrong_Size: return {"File Firmware too large", Red};
+    case Stage_Protection_Fw: return {"PROTECTION", Red};
     default: return stage_status(code);
     }
 }
 
 Status_Look proj_status(int code) {
     switch (code) {
-    case 7: return {"File Project not found", Red};
-    case 8: return {"Erase Memory", Yellow};
-    case 9: return {"PROTECTION", Red};
-    case 10: return {"File Project wrong size", Red};
+    case Stage_File_Not_Found: return {"File Project not found", Red};
+    case Stage_Erase_Memory: return {"Erase Memory", Yellow};
+    case Stage_Protection_Pj: return {"PROTECTION", Red};
+    case Stage_Wrong_Size: return {"File Project wrong size", Red};
     default: return stage_status(code);
     }
 }

@@ -11,14 +11,11 @@
 
 namespace fw::updater {
 
-// The identity word of this product's device at program memory 0x078000.
+// The identity word of this product's device at Identity_Address.
 constexpr std::int32_t Expected_Protection = 0x00038104;
 
-// The firmware section holds at most this many bytes: a longer image would run over the bank image,
-// the identity word and the checksum record.
-constexpr std::uint32_t Firmware_Section_Size = Firmware_End - Firmware_Start + 1;
-// The one length of a bank image, fixed by the device firmware that reads it in place.
-constexpr std::uint32_t Bank_Image_Length = 83968;
+using device::Bank_Image_Size;
+using device::Firmware_Section_Size;
 
 // The updater's command line (without the program name).
 struct Update_Request {
@@ -58,11 +55,13 @@ Status_Look init_status(int code);
 Status_Look firm_status(int code);
 Status_Look proj_status(int code);
 
-// Codes the sequence uses by name.
+// The status codes of the three labels.
 constexpr int Init_Waiting = 0, Init_OK = 1, Init_Not_Found = 2, Init_Protection = 3, Init_Error = 4;
 constexpr int Stage_Not_Used = 0, Stage_Waiting = 1, Stage_OK = 2, Stage_Writing = 3, Stage_Reading = 4,
               Stage_Error = 5, Stage_Error_After_Read = 6, Stage_File_Not_Found = 7, Stage_Protection_Fw = 8,
               Stage_Protection_Pj = 9, Stage_Wrong_Size = 10;
+// The project label's 8, which the firmware label shows as its protection; the sequence never sets it.
+constexpr int Stage_Erase_Memory = 8;
 
 // Local date and time of a read-back copy's name.
 struct Stamp {
@@ -99,7 +98,7 @@ struct Sequence_Settings {
     milliseconds after_stage{500};      // after each stage, before the next or the reset
     milliseconds progress_period{100};  // how often a transfer's progress is polled
     // The length a bank image must have; tests that move smaller images set theirs.
-    std::uint32_t bank_image_size = Bank_Image_Length;
+    std::uint32_t bank_image_size = Bank_Image_Size;
 };
 
 struct Sequence_Outcome {

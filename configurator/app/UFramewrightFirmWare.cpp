@@ -36,6 +36,26 @@ namespace fw {
 
 namespace {
 
+// Language texts of the main window.
+constexpr int Text_Begin = 0;
+constexpr int Text_Step_1 = 1;  // 1 to 8: "Step 1" to "Step 8"
+constexpr int Text_No_Configuration = 9;
+constexpr int Text_No_Configuration_Hint = 10;
+constexpr int Text_Configuration_Open = 11;
+constexpr int Text_Information = 12;
+constexpr int Text_Options = 13;
+constexpr int Text_Close = 14;
+constexpr int Text_New = 15;
+constexpr int Text_Open = 16;
+constexpr int Text_Project_Not_Valid = 18;
+constexpr int Text_New_Version = 19;
+constexpr int Text_Set_Communication = 20;
+constexpr int Text_Receive = 21;
+constexpr int Text_Transmit = 22;
+constexpr int Text_Receive_Map = 23;
+constexpr int Text_Transmit_Map = 24;
+constexpr int Text_Update_Device = 28;
+
 // Layout in client pixels. Rows are 44 apart; a button's top is 16 above its row label's top.
 constexpr int Client_Width = 694;
 constexpr int Row_Label_Left = 16;
@@ -254,19 +274,19 @@ void TFFramewrightFirmWare::Lay_Out() {
 
 void TFFramewrightFirmWare::Set_Lang() {
     const Language_Table& t = ctx_.lang;
-    L_Begin->setText(to_qt(t[0]));
-    for (int step = 1; step <= 8; ++step) L_Step[step - 1]->setText(to_qt(t[step]));
-    Name_By_Hint(Btn_Info, to_qt(t[12]));
-    Name_By_Hint(Btn_Opz, to_qt(t[13]));
-    Name_By_Hint(Btn_Close, to_qt(t[14]));
-    Btn_New->setText(to_qt(t[15]));
-    Btn_Open->setText(to_qt(t[16]));
-    Btn_Prm_Gen->setText(to_qt(t[20]));
-    Btn_Receive_NMEA->setText(to_qt(t[21]));
-    Btn_Transmit_NMEA->setText(to_qt(t[22]));
-    Btn_Def_Rec_NMEA->setText(to_qt(t[23]));
-    Btn_Def_Tra_NMEA->setText(to_qt(t[24]));
-    Btn_CreateBin2->setText(to_qt(t[28]));
+    L_Begin->setText(to_qt(t[Text_Begin]));
+    for (int step = 0; step < 8; ++step) L_Step[step]->setText(to_qt(t[Text_Step_1 + step]));
+    Name_By_Hint(Btn_Info, to_qt(t[Text_Information]));
+    Name_By_Hint(Btn_Opz, to_qt(t[Text_Options]));
+    Name_By_Hint(Btn_Close, to_qt(t[Text_Close]));
+    Btn_New->setText(to_qt(t[Text_New]));
+    Btn_Open->setText(to_qt(t[Text_Open]));
+    Btn_Prm_Gen->setText(to_qt(t[Text_Set_Communication]));
+    Btn_Receive_NMEA->setText(to_qt(t[Text_Receive]));
+    Btn_Transmit_NMEA->setText(to_qt(t[Text_Transmit]));
+    Btn_Def_Rec_NMEA->setText(to_qt(t[Text_Receive_Map]));
+    Btn_Def_Tra_NMEA->setText(to_qt(t[Text_Transmit_Map]));
+    Btn_CreateBin2->setText(to_qt(t[Text_Update_Device]));
     L_Velmora->setText(Link_Html("home", to_qt(ctx_.comon.Web_Server)));
     Show_Configuration_State();
     if (newer_version_) Show_Update_Notice();
@@ -275,10 +295,10 @@ void TFFramewrightFirmWare::Set_Lang() {
 void TFFramewrightFirmWare::Show_Configuration_State() {
     const Comon& c = ctx_.comon;
     if (c.Dir_Conf.empty()) {
-        L_Name_Conf->setText(to_qt(ctx_.lang[9]));
-        Show_Configuration_Name(to_qt(ctx_.lang[10]), false);
+        L_Name_Conf->setText(to_qt(ctx_.lang[Text_No_Configuration]));
+        Show_Configuration_Name(to_qt(ctx_.lang[Text_No_Configuration_Hint]), false);
     } else {
-        L_Name_Conf->setText(to_qt(ctx_.lang[11]));
+        L_Name_Conf->setText(to_qt(ctx_.lang[Text_Configuration_Open]));
         Show_Configuration_Name(to_qt(c.Conf_Name), true);
     }
 }
@@ -314,7 +334,7 @@ void TFFramewrightFirmWare::Btn_Click(QObject* Sender) {
     } else if (Sender == Btn_Opz) {
         if (FSoftOptions->exec() == QDialog::Accepted) Options_Accepted();
     } else if (ctx_.comon.Dir_Conf.empty()) {
-        ctx_.boxes.Error(ctx_.lang[18]);
+        ctx_.boxes.Error(ctx_.lang[Text_Project_Not_Valid]);
     } else if (const auto step = Step_Actions.find(Sender); step != Step_Actions.end() && step->second) {
         step->second();
     }
@@ -337,8 +357,7 @@ void TFFramewrightFirmWare::Open_Project() {
 
 void TFFramewrightFirmWare::Update_Device(int /*index*/) {
     const Comon& c = ctx_.comon;
-    const bank::BankDocuments documents{c.File_ParGen, c.File_RCobDef, c.File_TCobDef, c.File_RInfoCob, c.File_TInfoCob};
-    Result done = bank_builder_->Build_Bank(documents);
+    Result done = bank_builder_->Build_Bank(c);
     if (done) done = bank_builder_->Save_Bank(c.Dir_Conf);
     if (!done) {
         ctx_.boxes.Error(done.message());
@@ -389,7 +408,7 @@ void TFFramewrightFirmWare::Timer_UpdateTimer() {
 }
 
 void TFFramewrightFirmWare::Show_Update_Notice() {
-    LL_Update->setText(Link_Html(to_qt(Download_Page_URL(ctx_.comon.Web_Server)), to_qt(ctx_.lang[19])));
+    LL_Update->setText(Link_Html(to_qt(Download_Page_URL(ctx_.comon.Web_Server)), to_qt(ctx_.lang[Text_New_Version])));
     LL_Update->show();
 }
 

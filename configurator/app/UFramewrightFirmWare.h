@@ -63,13 +63,17 @@ public:
     void L_VelmoraClick();
     // Builds the bank image of the open configuration into <Dir_Conf>/bin/bank.bin and opens the
     // update dialog. A build or a write that fails is shown, and the dialog stays shut: a device is
-    // never updated from an image older than its documents. `index` is the button's and changes
-    // nothing.
+    // never updated from an image older than its documents. `index` is the button's (2) and changes
+    // nothing; it stays so that the step buttons keep one shape of handler.
     void Update_Device(int index);
     // Starts a program with its arguments as a list and waits for its end or the limit. The
     // windows keep painting meanwhile but take no input. A program that cannot be started is
     // reported in an error box.
     platform::Process_Outcome Start_Program(const std::string& NomeSW, const std::vector<std::string>& Parameter);
+    // A stop request (SIGTERM, SIGINT, the end of the desktop session) ends the program as closing
+    // the window does, settings written. While a started program runs the windows take no input and
+    // would not close, so the closing waits for that program's end.
+    void Stop_Request();
 
     // The version check the timer runs: Check_Version of the options dialog; true for a newer
     // version. Tests put a stand-in here.
@@ -141,6 +145,8 @@ private:
     // Lives as long as the window: its tables are large, and every build resets them.
     std::unique_ptr<bank::BankBuilder> bank_builder_;
     bool newer_version_ = false;
+    bool program_running_ = false;  // Start_Program waits for a started program
+    bool stop_pending_ = false;     // a stop request came meanwhile
 };
 
 }  // namespace fw

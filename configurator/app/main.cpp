@@ -11,10 +11,20 @@
 int main(int argc, char** argv) {
     QApplication app = fw::Make_Application(argc, argv);
     fw::Apply_Application_Style(app);
-    // SIGTERM or SIGINT: as when the user closes the window, the settings are written. A box still
-    // open is closed with it; one shown at start-up lets the start-up end, and the main window is
-    // then closed in turn.
-    fw::Stop_Requests stop_requests(fw::End_As_Closed);
+    // SIGTERM, SIGINT or the end of the desktop session: as when the user closes the window, the
+    // settings are written. A box still open is closed with it; one shown at start-up lets the
+    // start-up end, and the main window is then closed in turn (by the main window, which waits for
+    // an updater it started).
+    fw::TFFramewrightFirmWare* started_window = nullptr;
+    const auto stop = [&started_window] {
+        if (started_window != nullptr) {
+            started_window->Stop_Request();
+        } else {
+            fw::End_As_Closed();
+        }
+    };
+    fw::Stop_Requests stop_requests(stop);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, stop);
 
     fw::Comon comon;
     fw::Language_Table lang;
@@ -24,6 +34,7 @@ int main(int argc, char** argv) {
     // Qt gives the folder with '/' on Windows too; every path a message shows is made from it.
     fw::TFFramewrightFirmWare main_window(ctx,
                                           fw::from_qt(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())));
+    started_window = &main_window;
     main_window.show();
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "UFramewrightFirmWare.h"
+#include "stop_requests.h"
 
 namespace fw {
 
@@ -40,12 +41,28 @@ platform::Process_Outcome TFFramewrightFirmWare::Start_Program(const std::string
     Input_Blocker blocker;
     qApp->installEventFilter(&blocker);
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    program_running_ = true;
     const platform::Process_Outcome outcome =
         platform::Run_And_Wait(NomeSW, Parameter, Start_Program_Wait_Limit, [] { QApplication::processEvents(); });
+    program_running_ = false;
     QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(&blocker);
+    if (stop_pending_) {
+        // Queued: the caller (the update dialog) finishes its step first, then everything closes.
+        stop_pending_ = false;
+        QMetaObject::invokeMethod(this, [this] { Stop_Request(); }, Qt::QueuedConnection);
+        return outcome;
+    }
     if (!outcome.started) ctx_.boxes.Error(outcome.error);
     return outcome;
+}
+
+void TFFramewrightFirmWare::Stop_Request() {
+    if (program_running_) {
+        stop_pending_ = true;
+        return;
+    }
+    End_As_Closed();
 }
 
 }  // namespace fw

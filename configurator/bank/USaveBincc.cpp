@@ -18,26 +18,12 @@ namespace fw::bank {
 
 namespace {
 
-// Defaults a build uses when a value is missing or not a number.
-constexpr std::int32_t Default_BaudRateCAN = 5;   // 250 kbit/s
-constexpr std::int32_t Default_TimeOut_Data = 5;  // seconds
-constexpr std::int32_t Default_TO_ModReg = 0;
-constexpr std::int32_t Default_Device_Id = 1;
-constexpr std::int32_t Default_TimeOut_FECA = 50;  // ms
-constexpr std::int32_t Default_Baud_Ser = 7;       // 115200 bit/s
-constexpr std::int32_t Default_Par_Ser = 0;
-constexpr std::int32_t Default_IDDev_Ser = 1;
 constexpr std::uint16_t Single_Frame_Bytes = 8;
 
+// The block's rates before ParGen.xml is read; a build always replaces them.
 constexpr std::uint32_t Init_Can_Bit_Rate = 250000;
 constexpr std::uint32_t Init_Serial_Baud_Rate = 9600;
-constexpr std::uint32_t Fallback_Can_Bit_Rate = 250000;
-constexpr std::uint32_t Fallback_Serial_Baud_Rate = 115200;
 constexpr std::uint32_t Milliseconds_Per_Second = 1000;
-
-constexpr std::array<std::uint32_t, 9> Can_Bit_Rates = {10000,  20000,  50000,  100000, 125000,
-                                                        250000, 500000, 800000, 1000000};
-constexpr std::array<std::uint32_t, 8> Serial_Baud_Rates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 // The editors count registers against what the image holds.
 static_assert(Register_Entries_Per_Map == static_cast<std::size_t>(fw::Register_Capacity));
@@ -46,9 +32,9 @@ constexpr std::uint32_t Pgn_Factor = 256;              // the PGN sits above the
 constexpr std::uint32_t Priority_Factor = 1u << 26;
 
 template <std::size_t N>
-std::uint32_t code_to_rate(std::int32_t code, const std::array<std::uint32_t, N>& rates, std::uint32_t fallback) {
+std::uint32_t code_to_rate(std::int32_t code, const std::array<Rate_Item, N>& rates, std::uint32_t fallback) {
     if (code < 0 || static_cast<std::size_t>(code) >= N) return fallback;
-    return rates[static_cast<std::size_t>(code)];
+    return rates[static_cast<std::size_t>(code)].bit_per_second;
 }
 
 std::uint32_t u32(std::int32_t v) { return static_cast<std::uint32_t>(v); }
@@ -140,14 +126,8 @@ Result load_map_rows(pugi::xml_node parent, const std::string& path, MapTarget t
 
 }  // namespace
 
-BankDocuments BankDocuments::in_project(const std::string& dir_conf) {
-    return {join_path(dir_conf, ParGen_File_Name), join_path(dir_conf, RCobDef_File_Name),
-            join_path(dir_conf, TCobDef_File_Name), join_path(dir_conf, RInfoCob_File_Name),
-            join_path(dir_conf, TInfoCob_File_Name)};
-}
-
 std::string bank_file_path(const std::string& dir_conf) {
-    return join_path(join_path(dir_conf, Bank_Folder_Name), Bank_File_Name);
+    return join_path(join_path(dir_conf, Bin_Folder_Name), Bank_File_Name);
 }
 
 BankBuilder::BankBuilder() : tables_(std::make_unique<Tables>()) {}
@@ -190,17 +170,17 @@ Result BankBuilder::Load_ParGen(const std::string& path) {
     auto is_on = [&](const char* name) { return d.parameter(name) == std::optional<std::string>("1"); };
 
     GeneralParam& g = tables_->general;
-    g.can_bit_rate = code_to_rate(number(par::BaudRateCAN, Default_BaudRateCAN), Can_Bit_Rates, Fallback_Can_Bit_Rate);
-    g.data_timeout = u32(number(par::TimeOut_Data, Default_TimeOut_Data)) * Milliseconds_Per_Second;
-    g.timeout_mod_reg = u32(number(par::TO_ModReg, Default_TO_ModReg));
+    namespace dflt = builder_default;
+    g.can_bit_rate = code_to_rate(number(par::BaudRateCAN, dflt::BaudRateCAN), BaudRateCAN_Rates, dflt::BaudRateCAN_Unknown);
+    g.data_timeout = u32(number(par::TimeOut_Data, dflt::TimeOut_Data)) * Milliseconds_Per_Second;
+    g.timeout_mod_reg = u32(number(par::TO_ModReg, dflt::TO_ModReg));
     if (is_on(par::Peer_to_Peer)) g.option_flags |= Option_Peer_To_Peer;
-    g.nmea2000_device_id = u32(number(par::NMEA2000_DEVICE_ID, Default_Device_Id));
+    g.nmea2000_device_id = u32(number(par::NMEA2000_DEVICE_ID, dflt::NMEA2000_DEVICE_ID));
     if (is_on(par::Filter_FECA)) g.option_flags |= Option_Filter_Feca;
-    g.feca_time = u32(number(par::TimeOut_FECA, Default_TimeOut_FECA));
-    g.serial_baud_rate =
-        code_to_rate(number(par::Baud_Ser, Default_Baud_Ser), Serial_Baud_Rates, Fallback_Serial_Baud_Rate);
-    g.serial_parity = u16(u32(number(par::Par_Ser, Default_Par_Ser)));
-    g.modbus_address = u32(number(par::IDDev_Ser, Default_IDDev_Ser));
+    g.feca_time = u32(number(par::TimeOut_FECA, dflt::TimeOut_FECA));
+    g.serial_baud_rate = code_to_rate(number(par::Baud_Ser, dflt::Baud_Ser), Baud_Ser_Rates, dflt::Baud_Ser_Unknown);
+    g.serial_parity = u16(u32(number(par::Par_Ser, dflt::Par_Ser)));
+    g.modbus_address = u32(number(par::IDDev_Ser, dflt::IDDev_Ser));
     return Result::ok();
 }
 
@@ -353,7 +333,7 @@ std::size_t BankBuilder::Write_General_Param(std::size_t start, std::span<std::u
     return start + General_Param_Block_Size;
 }
 
-Result BankBuilder::Build_Bank(const BankDocuments& documents) {
+Result BankBuilder::Build_Bank(const Configuration_Files& documents) {
     Bank_Length = 0;
     Init_General_Param();
     Clear_Frame_Tables();
@@ -380,7 +360,7 @@ Result BankBuilder::save_bank_to(const std::string& path) const {
 
 Result BankBuilder::Save_Bank(const std::string& dir_conf) const {
     // The folder is made with the configuration; make it again if someone removed it since.
-    const std::string bin = join_path(dir_conf, Bank_Folder_Name);
+    const std::string bin = join_path(dir_conf, Bin_Folder_Name);
     if (!folder_exists(bin) && folder_exists(dir_conf)) {
         std::error_code ec;
         std::filesystem::create_directory(utf8_path(bin), ec);

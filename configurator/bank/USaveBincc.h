@@ -10,25 +10,14 @@
 #include <string>
 
 #include "bank_layout.h"
+#include "configuration_files.h"
 #include "pgn.h"
 #include "register_maps.h"
 #include "result.h"
 
 namespace fw::bank {
 
-inline constexpr const char* Bank_Folder_Name = "bin";
 inline constexpr const char* Bank_File_Name = "bank.bin";
-
-// The document paths a build reads (the File_* paths of the open configuration).
-struct BankDocuments {
-    std::string File_ParGen;
-    std::string File_RCobDef;
-    std::string File_TCobDef;
-    std::string File_RInfoCob;
-    std::string File_TInfoCob;
-
-    static BankDocuments in_project(const std::string& dir_conf);
-};
 
 // <dir_conf>/bin/bank.bin
 std::string bank_file_path(const std::string& dir_conf);
@@ -46,7 +35,7 @@ public:
     // Reads the documents and assembles the image. A refused build (a document that cannot be
     // parsed, a row lacking a required attribute, more rows than the device takes) says which file,
     // row and attribute, and leaves no image to save.
-    Result Build_Bank(const BankDocuments& documents);
+    Result Build_Bank(const Configuration_Files& documents);
     // Writes the image of the last successful build to <dir_conf>/bin/bank.bin, replacing the file
     // only once the new one is complete.
     Result Save_Bank(const std::string& dir_conf) const;
@@ -56,6 +45,7 @@ public:
     std::span<const std::uint8_t> image() const;
     const GeneralParam& general() const { return tables_->general; }
 
+private:
     // The steps of a build, in the order Build_Bank runs them.
     void Init_General_Param();
     void Clear_Frame_Tables();
@@ -67,7 +57,6 @@ public:
     std::size_t Write_Register_Maps(std::size_t start, std::span<std::uint8_t> buffer) const;
     std::size_t Write_General_Param(std::size_t start, std::span<std::uint8_t> buffer) const;
 
-private:
     struct Tables {
         std::array<RxFrameRecord, Frame_Records_Per_Table> rx_frames;
         std::array<TxFrameRecord, Frame_Records_Per_Table> tx_frames;

@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <span>
 
+#include "device_memory.h"
 #include "result.h"
 
 namespace fw::bank {
 
 // --- Sections, in file order --------------------------------------------------------------------
-inline constexpr std::size_t Bank_Image_Size = 83968;           // always; no header, magic or version
+inline constexpr std::size_t Bank_Image_Size = device::Bank_Image_Size;  // always; no header, magic or version
 inline constexpr std::size_t Frame_Record_Size = 32;
 inline constexpr std::size_t Register_Entry_Size = 8;
 inline constexpr std::size_t Frame_Records_Per_Table = 256;
@@ -39,7 +40,7 @@ static_assert(Bank_Image_Size == General_Param_Offset + General_Param_Block_Size
 
 // The updater writes the image at this device address; the firmware finds its tables through the
 // four addresses below, which are written as constants whatever an update path does with the file.
-inline constexpr std::uint32_t Device_Bank_Address = 0x54000;
+inline constexpr std::uint32_t Device_Bank_Address = device::Bank_Start;
 inline constexpr std::uint32_t Rx_Frames_Address = Device_Bank_Address + Rx_Frames_Offset;       // 0x54000
 inline constexpr std::uint32_t Tx_Frames_Address = Device_Bank_Address + Tx_Frames_Offset;       // 0x56000
 inline constexpr std::uint32_t Rx_Registers_Address = Device_Bank_Address + Rx_Registers_Offset; // 0x58000

@@ -12,6 +12,16 @@ namespace fw {
 
 namespace {
 
+// Language texts of the dialog; its refusals are in configurations.h.
+constexpr int Text_Caption = 100;
+constexpr int Text_Subtitle = 101;
+constexpr int Text_Label = 102;
+constexpr int Text_OK = 103;
+constexpr int Text_Cancel = 104;
+constexpr int Text_Name_Hint = 108;
+constexpr int Text_OK_Hint = 109;
+constexpr int Text_Cancel_Hint = 110;
+
 constexpr int Client_Width = 331;
 constexpr int Client_Height = 162;
 
@@ -46,14 +56,14 @@ TFNew_Project::TFNew_Project(App_Context& ctx, QWidget* parent) : QDialog(parent
 
 void TFNew_Project::Set_Lang() {
     const Language_Table& t = ctx_.lang;
-    setWindowTitle(to_qt(t[100]));
-    L_SW_Desc->setText(to_qt(t[101]));
-    Label1->setText(to_qt(t[102]));
-    Btn_OK->setText(to_qt(t[103]));
-    Btn_Cancel->setText(to_qt(t[104]));
-    E_New_Proj->setToolTip(to_qt(t[108]));
-    Btn_OK->setToolTip(to_qt(t[109]));
-    Btn_Cancel->setToolTip(to_qt(t[110]));
+    setWindowTitle(to_qt(t[Text_Caption]));
+    L_SW_Desc->setText(to_qt(t[Text_Subtitle]));
+    Label1->setText(to_qt(t[Text_Label]));
+    Btn_OK->setText(to_qt(t[Text_OK]));
+    Btn_Cancel->setText(to_qt(t[Text_Cancel]));
+    E_New_Proj->setToolTip(to_qt(t[Text_Name_Hint]));
+    Btn_OK->setToolTip(to_qt(t[Text_OK_Hint]));
+    Btn_Cancel->setToolTip(to_qt(t[Text_Cancel_Hint]));
 }
 
 void TFNew_Project::showEvent(QShowEvent* event) {

@@ -14,6 +14,16 @@ namespace fw {
 
 namespace {
 
+// Language texts of the dialog.
+constexpr int Text_Caption = 200;
+constexpr int Text_Subtitle = 201;
+constexpr int Text_Label = 202;
+constexpr int Text_OK = 203;
+constexpr int Text_Cancel = 204;
+constexpr int Text_List_Hint = 205;
+constexpr int Text_OK_Hint = 206;
+constexpr int Text_Cancel_Hint = 207;
+
 constexpr int Client_Width = 377;
 constexpr int Client_Height = 351;
 
@@ -64,16 +74,16 @@ TFOpenConf::TFOpenConf(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx
 
 void TFOpenConf::Set_Lang() {
     const Language_Table& t = ctx_.lang;
-    setWindowTitle(to_qt(t[200]));
-    L_SW_Desc->setText(to_qt(t[201]));
-    Label1->setText(to_qt(t[202]));
-    Btn_OK->setText(to_qt(t[203]));
-    Btn_Cancel->setText(to_qt(t[204]));
-    ListBox1->setToolTip(to_qt(t[205]));
+    setWindowTitle(to_qt(t[Text_Caption]));
+    L_SW_Desc->setText(to_qt(t[Text_Subtitle]));
+    Label1->setText(to_qt(t[Text_Label]));
+    Btn_OK->setText(to_qt(t[Text_OK]));
+    Btn_Cancel->setText(to_qt(t[Text_Cancel]));
+    ListBox1->setToolTip(to_qt(t[Text_List_Hint]));
     // A list does not take its name from the label that points at it, as an edit does.
     ListBox1->setAccessibleName(Label1->text());
-    Btn_OK->setToolTip(to_qt(t[206]));
-    Btn_Cancel->setToolTip(to_qt(t[207]));
+    Btn_OK->setToolTip(to_qt(t[Text_OK_Hint]));
+    Btn_Cancel->setToolTip(to_qt(t[Text_Cancel_Hint]));
 }
 
 void TFOpenConf::showEvent(QShowEvent* event) {

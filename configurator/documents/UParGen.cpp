@@ -61,13 +61,6 @@ constexpr int NMEA2000_Control_Width = 106;
 constexpr int Modbus_Control_Left = NMEA2000_Control_Left;
 constexpr int Modbus_Control_Width = NMEA2000_Control_Width;
 
-QLabel* row_label(QWidget* parent, int top, int width) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(Row_Label_Left, top, width, Label_Height);
-    return l;
-}
-
 template <std::size_t N>
 QComboBox* fixed_list(QWidget* parent, const std::array<const char*, N>& items, int left, int top, int width) {
     auto* list = new QComboBox(parent);
@@ -116,15 +109,15 @@ void TFParGen::Lay_Out() {
 
     GB_NMEA2000 = new QGroupBox(this);
     const int label_width = NMEA2000_Control_Left - Row_Label_Left - 4;
-    L_NMEA2000_Baud = row_label(GB_NMEA2000, 24, label_width);
+    L_NMEA2000_Baud = Plain_Label(GB_NMEA2000, Row_Label_Left, 24, label_width, Label_Height);
     CB_Baud_NMEA2000 = fixed_list(GB_NMEA2000, BaudRateCAN_Items, NMEA2000_Control_Left, 21, NMEA2000_Control_Width);
-    L_NMEA2000_TO = row_label(GB_NMEA2000, 58, label_width);
+    L_NMEA2000_TO = Plain_Label(GB_NMEA2000, Row_Label_Left, 58, label_width, Label_Height);
     E_TO_NMEA2000 = field(GB_NMEA2000, NMEA2000_Control_Left, 55, NMEA2000_Control_Width);
-    L_NMEA2000_MR_TO = row_label(GB_NMEA2000, 92, label_width);
+    L_NMEA2000_MR_TO = Plain_Label(GB_NMEA2000, Row_Label_Left, 92, label_width, Label_Height);
     E_NMEA2000_ModReg_TO = field(GB_NMEA2000, NMEA2000_Control_Left, 89, NMEA2000_Control_Width);
     CB_En_Peer_NMEA2000 = new QCheckBox(GB_NMEA2000);
     CB_En_Peer_NMEA2000->setGeometry(Row_Label_Left, 126, Group_Width - 2 * Row_Label_Left, 20);
-    L_NMEA2000_DevID = row_label(GB_NMEA2000, 160, label_width);
+    L_NMEA2000_DevID = Plain_Label(GB_NMEA2000, Row_Label_Left, 160, label_width, Label_Height);
     E_NMEA2000_DevID = field(GB_NMEA2000, NMEA2000_Control_Left, 157, NMEA2000_Control_Width);
     CB_NMEA2000_FilterFECA = new QCheckBox(GB_NMEA2000);
     CB_NMEA2000_FilterFECA->setGeometry(Row_Label_Left, 194, label_width, 18);
@@ -135,15 +128,15 @@ void TFParGen::Lay_Out() {
 
     GB_Modbus_Slave = new QGroupBox(this);
     const int modbus_label_width = Modbus_Control_Left - Row_Label_Left - 2;
-    L_Modbus_Slave_Serial = row_label(GB_Modbus_Slave, 24, modbus_label_width);
+    L_Modbus_Slave_Serial = Plain_Label(GB_Modbus_Slave, Row_Label_Left, 24, modbus_label_width, Label_Height);
     L_Modbus_Slave_Serial->hide();
     CB_Modbus_Slave_Serial = fixed_list(GB_Modbus_Slave, Serial_Items, Modbus_Control_Left, 21, Modbus_Control_Width);
     CB_Modbus_Slave_Serial->hide();
-    L_Modbus_Slave_Baud = row_label(GB_Modbus_Slave, 24, modbus_label_width);
+    L_Modbus_Slave_Baud = Plain_Label(GB_Modbus_Slave, Row_Label_Left, 24, modbus_label_width, Label_Height);
     CB_Modbus_Slave_Baud = fixed_list(GB_Modbus_Slave, Baud_Ser_Items, Modbus_Control_Left, 21, Modbus_Control_Width);
-    L_Modbus_Slave_Parity = row_label(GB_Modbus_Slave, 58, modbus_label_width);
+    L_Modbus_Slave_Parity = Plain_Label(GB_Modbus_Slave, Row_Label_Left, 58, modbus_label_width, Label_Height);
     CB_Modbus_Slave_Par = fixed_list(GB_Modbus_Slave, Par_Ser_Items, Modbus_Control_Left, 55, Modbus_Control_Width);
-    L_Modbus_Slave_ID_Dev = row_label(GB_Modbus_Slave, 92, modbus_label_width);
+    L_Modbus_Slave_ID_Dev = Plain_Label(GB_Modbus_Slave, Row_Label_Left, 92, modbus_label_width, Label_Height);
     E_Modbus_Slave_ID = field(GB_Modbus_Slave, Modbus_Control_Left, 89, Modbus_Control_Width);
     Btn_Modbus_Slave_Collapse = corner_button(GB_Modbus_Slave, Qt::UpArrow);
     Btn_Modbus_Slave_Expande = corner_button(GB_Modbus_Slave, Qt::DownArrow);

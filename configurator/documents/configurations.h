@@ -5,14 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "configuration_files.h"
+
 namespace fw {
 
 // Language texts of the create dialog's refusals.
 inline constexpr int Text_Name_Not_Valid = 105;    // "Error! Name project is not valid"
 inline constexpr int Text_Folder_Exists = 106;     // "... because directory already exists"
 inline constexpr int Text_Name_Empty = 107;        // "Error! Name Project is not valid"
-
-inline constexpr const char* Bin_Folder_Name = "bin";
 
 struct New_Configuration {
     int error_text = 0;   // 0 when created, else the language text to show

@@ -75,10 +75,8 @@ void Frame_Table_Dialog::Lay_Out() {
     Btn_Pgn_Picker->setObjectName("Btn_Pgn_Picker");
     Btn_Pgn_Picker->setGeometry(Btn_InsRow->x() + Row_Button_Width + Gap, Buttons_Top, Row_Button_Width,
                                 Dialog_Button_Height);
-    L_Pgn_Line = new QLabel(this);
+    L_Pgn_Line = Plain_Label(this, Grid_Left, Pgn_Line_Top, Client_Width - 2 * Grid_Left, Pgn_Line_Height);
     L_Pgn_Line->setObjectName("L_Pgn_Line");
-    L_Pgn_Line->setTextFormat(Qt::PlainText);
-    L_Pgn_Line->setGeometry(Grid_Left, Pgn_Line_Top, Client_Width - 2 * Grid_Left, Pgn_Line_Height);
     Picker = new Pgn_Picker(ctx_, this);
     L_Rows_Used = new QLabel(this);
     L_Rows_Used->setTextFormat(Qt::PlainText);
@@ -123,19 +121,19 @@ void Frame_Table_Dialog::Lay_Out() {
 
 std::string Frame_Table_Dialog::text(int index) const { return ctx_.lang.Text(index); }
 
-std::string Frame_Table_Dialog::added(int offset) const { return text(kind_.added + offset); }
+std::string Frame_Table_Dialog::added(int offset) const { return text(kind_.texts + dialog_text::Added + offset); }
 
 void Frame_Table_Dialog::Set_Lang() {
-    setWindowTitle(to_qt(text(kind_.caption)));
-    L_SW_Desc->setText(to_qt(text(kind_.subtitle)));
+    setWindowTitle(to_qt(text(kind_.texts + dialog_text::Caption)));
+    L_SW_Desc->setText(to_qt(text(kind_.texts + dialog_text::Subtitle)));
     const auto label = [this](QPushButton* b, int index) {
         b->setText(to_qt(text(index)));
         b->setAccessibleName(b->text());
     };
-    label(Btn_OK, kind_.ok);
-    label(Btn_Cancel, kind_.cancel);
-    label(Btn_DelRow, kind_.delete_row);
-    label(Btn_InsRow, kind_.insert_row);
+    label(Btn_OK, kind_.texts + dialog_text::OK);
+    label(Btn_Cancel, kind_.texts + dialog_text::Cancel);
+    label(Btn_DelRow, kind_.texts + dialog_text::Delete_Row);
+    label(Btn_InsRow, kind_.texts + dialog_text::Insert_Row);
     label(Btn_Pgn_Picker, cat_text::Picker_Button);
     Btn_Pgn_Picker->setToolTip(to_qt(text(cat_text::Picker_Hint)));
     Btn_Pgn_Picker->setAccessibleDescription(Btn_Pgn_Picker->toolTip());
@@ -143,7 +141,7 @@ void Frame_Table_Dialog::Set_Lang() {
     Picker->Set_Lang();
     for (std::size_t c = 0; c < kind_.headers.size() && c < Cells[0].size(); ++c) Cells[0][c] = text(kind_.headers[c]);
     model_->Headers_Changed();
-    sga->setAccessibleName(to_qt(text(kind_.caption)));
+    sga->setAccessibleName(to_qt(text(kind_.texts + dialog_text::Caption)));
     Update_Counters();
     Update_Pgn_Line();
 }
@@ -284,16 +282,30 @@ void Frame_Table_Dialog::Btn_OKClick() {
     // Asked before anything is written: the map is read against the frame table still on disk.
     const std::optional<Register_Map> renumbered = Registers_Following(end.table_rows());
 
-    const Result written = kind_.write(ctx_.comon.*kind_.table_file, Cells);
+    const std::string& table_path = ctx_.comon.*kind_.table_file;
+    // The table and the renumbered map are saved both or neither: a table saved alone would leave
+    // the map's registers pointing at the frames that moved into their rows.
+    std::optional<File_Snapshot> table_before;
+    if (renumbered) {
+        Expected<File_Snapshot> taken = File_Snapshot::take(table_path);
+        if (!taken) {
+            ctx_.boxes.Error(taken.message());
+            return;
+        }
+        table_before = std::move(taken.value());
+    }
+    const Result written = kind_.write(table_path, Cells);
     if (!written) {
         ctx_.boxes.Error(written.message());
         return;
     }
     if (renumbered) {
-        // The frame table is saved: the dialog closes either way, and a map that could not be
-        // written still points by position, as it would after No.
         const Result map_written = Save_Register_Map(ctx_.comon.*kind_.map_file, *renumbered);
-        if (!map_written) ctx_.boxes.Error(map_written.message());
+        if (!map_written) {
+            const Result put_back = table_before->restore();
+            ctx_.boxes.Error(put_back ? map_written.message() : map_written.message() + "\n" + put_back.message());
+            return;
+        }
     }
     accept();
 }

@@ -27,7 +27,19 @@ class Frame_Grid_Model;
 class Frame_Grid_View;
 class Pgn_Picker;
 
-// Offsets from Frame_Table_Kind::added of the texts that the dialogs show beyond the tables'
+// Offsets from Frame_Table_Kind::texts: each dialog's block of the language table starts with these,
+// in the same order.
+namespace dialog_text {
+inline constexpr int Caption = 0;
+inline constexpr int Subtitle = 1;
+inline constexpr int OK = 2;
+inline constexpr int Cancel = 3;
+inline constexpr int Delete_Row = 4;
+inline constexpr int Insert_Row = 5;
+inline constexpr int Added = 40;  // the first of added_text
+}  // namespace dialog_text
+
+// Offsets from the block's dialog_text::Added of the texts that the dialogs show beyond the tables'
 // own: counters, and the questions before OK drops rows or moves registers.
 namespace added_text {
 inline constexpr int Rows_Used = 0;            // "Rows used: "
@@ -51,16 +63,10 @@ struct Frame_Table_Kind {
     std::string Comon::*map_file;    // the register map that points at its frames
     Map_Direction direction;
     // Language texts.
-    int caption;
-    int subtitle;
-    int ok;
-    int cancel;
-    int delete_row;
-    int insert_row;
+    int texts;                 // the first of the dialog's block: dialog_text
     std::vector<int> headers;  // per grid column, hidden one included
     int pgn_column;            // whose header names a frame in the register question
     int delete_question;
-    int added;                 // first text of added_text
     // Column widths in pixels per grid column (the last one takes the rest of the width).
     std::vector<int> widths;
     // The core's operations on this table.

@@ -22,6 +22,7 @@ namespace fw {
 struct Receive_Table {
     using Row = RCobDef_Row;
     static constexpr const char* File_Name = RCobDef_File_Name;
+    static constexpr std::string Configuration_Files::*File = &Configuration_Files::File_RCobDef;
     static constexpr int Columns = rx_col::Count;
     static constexpr int Data_Page_Column = rx_col::Data_Page;
     static constexpr int End_Column = rx_col::PGN;  // the table ends at the first blank PGN cell
@@ -35,6 +36,7 @@ struct Receive_Table {
 struct Transmit_Table {
     using Row = TCobDef_Row;
     static constexpr const char* File_Name = TCobDef_File_Name;
+    static constexpr std::string Configuration_Files::*File = &Configuration_Files::File_TCobDef;
     static constexpr int Columns = tx_col::Count;
     static constexpr int Data_Page_Column = tx_col::Data_Page;
     static constexpr int End_Column = tx_col::Priority;  // the table ends at the first blank Priority cell

@@ -32,13 +32,13 @@ QString field_item(const catalogue::Field& f) {
 Map_Field_Dialog::Map_Field_Dialog(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName("Map_Field_Dialog");
     auto* form = new QFormLayout(this);
-    L_Field = new QLabel(this);
+    L_Field = Plain_Label(this);
     CB_Field = new QComboBox(this);
     CB_Field->setObjectName("CB_Field");
-    L_Index = new QLabel(this);
+    L_Index = Plain_Label(this);
     E_Index = new QLineEdit(this);
     E_Index->setObjectName("E_Index");
-    L_Order = new QLabel(this);
+    L_Order = Plain_Label(this);
     CB_Order = new QComboBox(this);
     CB_Order->setObjectName("CB_Order");
     Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -48,16 +48,16 @@ const char* on_off(bool on) { return on ? "1" : "0"; }
 
 ParGen ParGen_From(const doc::Document& d) {
     ParGen p;
-    p.BaudRateCAN = list_position(d, par::BaudRateCAN, BaudRateCAN_250K, BaudRateCAN_Items.size());
+    p.BaudRateCAN = list_position(d, par::BaudRateCAN, dialog_default::BaudRateCAN, BaudRateCAN_Items.size());
     field(d, par::TimeOut_Data, p.TimeOut_Data);
     field(d, par::TO_ModReg, p.TO_ModReg);
     p.Peer_to_Peer = flag(d, par::Peer_to_Peer);
     field(d, par::NMEA2000_DEVICE_ID, p.NMEA2000_DEVICE_ID);
     p.Filter_FECA = flag(d, par::Filter_FECA);
     field(d, par::TimeOut_FECA, p.TimeOut_FECA);
-    p.Serial = list_position(d, par::Serial, Serial_RS232, Serial_Items.size());
-    p.Baud_Ser = list_position(d, par::Baud_Ser, Baud_Ser_115200, Baud_Ser_Items.size());
-    p.Par_Ser = list_position(d, par::Par_Ser, Par_Ser_None, Par_Ser_Items.size());
+    p.Serial = list_position(d, par::Serial, dialog_default::Serial, Serial_Items.size());
+    p.Baud_Ser = list_position(d, par::Baud_Ser, dialog_default::Baud_Ser, Baud_Ser_Items.size());
+    p.Par_Ser = list_position(d, par::Par_Ser, dialog_default::Par_Ser, Par_Ser_Items.size());
     field(d, par::IDDev_Ser, p.IDDev_Ser);
     return p;
 }

@@ -35,7 +35,7 @@ std::vector<std::uint32_t> Picker_Results(const catalogue::Catalogue& c, const s
 Pgn_Picker::Pgn_Picker(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
     setObjectName("Pgn_Picker");
     auto* layout = new QVBoxLayout(this);
-    L_Search = new QLabel(this);
+    L_Search = Plain_Label(this);
     E_Search = new QLineEdit(this);
     E_Search->setObjectName("E_Search");
     L_Search->setBuddy(E_Search);

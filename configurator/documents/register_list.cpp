@@ -79,14 +79,17 @@ void describe(Register_Line& l, const catalogue::Definition& d, int first_byte) 
         const Field_In_Register& h = held[i];
         const catalogue::Field& f = d.fields[static_cast<std::size_t>(h.field)];
         const bool swapped = h.high_first_bit >= 0 && h.low_last_bit >= 0 && h.high_first_bit < h.low_last_bit;
-        // One entry per field in every column, so the columns line up.
-        const char* separator = i > 0 ? "; " : "";
-        l.Field += separator + f.name;
-        l.Bits += separator + std::to_string(h.first_bit) + "-" + std::to_string(h.last_bit) + " of " +
-                  std::to_string(f.bit_length) + (swapped ? " (bytes swapped)" : "");
-        l.Scale += separator + f.resolution;
-        l.Unit += separator + f.unit;
-        l.Signed += std::string(separator) + (f.is_signed ? "yes" : "no");
+        // One entry per field in every column, so the columns line up. Appended piece by piece:
+        // GCC 12 at -O3 warns falsely on a literal joined to a string.
+        if (i > 0) {
+            for (std::string* column : {&l.Field, &l.Bits, &l.Scale, &l.Unit, &l.Signed}) column->append("; ");
+        }
+        l.Field.append(f.name);
+        l.Bits.append(std::to_string(h.first_bit)).append("-").append(std::to_string(h.last_bit)).append(" of ");
+        l.Bits.append(std::to_string(f.bit_length)).append(swapped ? " (bytes swapped)" : "");
+        l.Scale.append(f.resolution);
+        l.Unit.append(f.unit);
+        l.Signed.append(f.is_signed ? "yes" : "no");
     }
 }
 

@@ -121,13 +121,6 @@ private:
     qreal tab_stop_;
 };
 
-QLabel* label(QWidget* parent, int left, int top, int width) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(left, top, width, Label_Height);
-    return l;
-}
-
 void make_green(QWidget* w) {
     QPalette p = w->palette();
     p.setColor(QPalette::Base, Green_Field);
@@ -161,8 +154,8 @@ void Register_Map_Dialog::Lay_Out() {
     L_SW_Desc = title.L_SW_Desc;
 
     // Created in the order Tab walks them.
-    L_Frame_Desc1 = label(this, Frames_Left, First_Label_Top, Frames_Width);
-    L_Frame_Desc2 = label(this, Frames_Left, Second_Label_Top, Frames_Width);
+    L_Frame_Desc1 = Plain_Label(this, Frames_Left, First_Label_Top, Frames_Width, Label_Height);
+    L_Frame_Desc2 = Plain_Label(this, Frames_Left, Second_Label_Top, Frames_Width, Label_Height);
     L_Frame_Desc1->setObjectName(Transmit() ? "L_J1939_Frame_Desc1" : "L_NMEA2000_Frame_Desc1");
     L_Frame_Desc2->setObjectName(Transmit() ? "L_J1939_Frame_Desc2" : "L_NMEA2000_Frame_Desc2");
     LB_NMEA2000_Frames = new QListWidget(this);
@@ -173,33 +166,33 @@ void Register_Map_Dialog::Lay_Out() {
     LB_NMEA2000_Frames->setItemDelegate(
         new Tab_Stop_Delegate(LB_NMEA2000_Frames, tab_width * average / Dialog_Units_Per_Character));
 
-    L_Mod_Reg_Desc1 = label(this, Regs_Left, First_Label_Top, Regs_Width);
-    L_Mod_Reg_Desc2 = label(this, Regs_Left, Second_Label_Top, Regs_Width);
+    L_Mod_Reg_Desc1 = Plain_Label(this, Regs_Left, First_Label_Top, Regs_Width, Label_Height);
+    L_Mod_Reg_Desc2 = Plain_Label(this, Regs_Left, Second_Label_Top, Regs_Width, Label_Height);
     LB_Modbus_Regs = new QListWidget(this);
     LB_Modbus_Regs->setGeometry(Regs_Left, Lists_Top, Regs_Width, Lists_Height);
 
-    L_Mod_Ind_Desc1 = label(this, Fields_Left, First_Label_Top, Fields_Width);
-    L_Mod_Ind_Desc2 = label(this, Fields_Left, Second_Label_Top, Fields_Width);
+    L_Mod_Ind_Desc1 = Plain_Label(this, Fields_Left, First_Label_Top, Fields_Width, Label_Height);
+    L_Mod_Ind_Desc2 = Plain_Label(this, Fields_Left, Second_Label_Top, Fields_Width, Label_Height);
     E_Index_Modbus = new QLineEdit(this);
     E_Index_Modbus->setGeometry(Fields_Left, Lists_Top, Fields_Width, Field_Height);
     make_green(E_Index_Modbus);
     L_Mod_Ind_Desc2->setBuddy(E_Index_Modbus);
 
     const int high_top = First_Label_Top + Field_Block;
-    L_High_Part_Desc1 = label(this, Fields_Left, high_top, Fields_Width);
-    L_High_Part_Desc2 = label(this, Fields_Left, high_top + Label_Height, Fields_Width);
+    L_High_Part_Desc1 = Plain_Label(this, Fields_Left, high_top, Fields_Width, Label_Height);
+    L_High_Part_Desc2 = Plain_Label(this, Fields_Left, high_top + Label_Height, Fields_Width, Label_Height);
     CB_Byte_High_Part = byte_list(this, high_top + 2 * Label_Height + 4);
     L_High_Part_Desc2->setBuddy(CB_Byte_High_Part);
 
     const int low_top = high_top + Field_Block;
-    L_Low_Part_Desc1 = label(this, Fields_Left, low_top, Fields_Width);
-    L_Low_Part_Desc2 = label(this, Fields_Left, low_top + Label_Height, Fields_Width);
+    L_Low_Part_Desc1 = Plain_Label(this, Fields_Left, low_top, Fields_Width, Label_Height);
+    L_Low_Part_Desc2 = Plain_Label(this, Fields_Left, low_top + Label_Height, Fields_Width, Label_Height);
     CB_Byte_Low_Part = byte_list(this, low_top + 2 * Label_Height + 4);
     L_Low_Part_Desc2->setBuddy(CB_Byte_Low_Part);
 
     if (Transmit()) {
         const int write_top = low_top + Field_Block;
-        L_Send_on_Write = label(this, Fields_Left, write_top + Label_Height, Fields_Width);
+        L_Send_on_Write = Plain_Label(this, Fields_Left, write_top + Label_Height, Fields_Width, Label_Height);
         CB_SendJ1939_OnModWrite = byte_list(this, write_top + 2 * Label_Height + 4);
         L_Send_on_Write->setBuddy(CB_SendJ1939_OnModWrite);
     }
@@ -223,7 +216,7 @@ void Register_Map_Dialog::Lay_Out() {
     // The fields a byte holds make long items: the open list is wider than the closed one.
     for (QComboBox* list : {CB_Byte_High_Part, CB_Byte_Low_Part}) list->view()->setTextElideMode(Qt::ElideNone);
 
-    L_Registers_Used = label(this, Frames_Left, Capacity_Top, Fields_Left - Column_Gap - Frames_Left);
+    L_Registers_Used = Plain_Label(this, Frames_Left, Capacity_Top, Fields_Left - Column_Gap - Frames_Left, Label_Height);
     L_Registers_Used->setObjectName("L_Registers_Used");
     Btn_Export = new QPushButton(this);
     Btn_Export->setGeometry(Frames_Left, Bottom_Top, Export_Width, Dialog_Button_Height);

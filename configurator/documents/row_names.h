@@ -1,15 +1,12 @@
 #pragma once
-// Every file, element and attribute name of the four row documents (RCobDef.xml, TCobDef.xml,
-// RInfoCob.xml, TInfoCob.xml), written once. The readers, the writers, the checks, the console tool
-// and the bank builder all use these; the builder passes them as template arguments to its row
-// reader, so they are arrays rather than pointers.
+// Every element and attribute name of the four row documents (RCobDef.xml, TCobDef.xml,
+// RInfoCob.xml, TInfoCob.xml), written once; their file names stand with the configuration's paths.
+// The readers, the writers, the checks, the console tool and the bank builder all use these; the
+// builder passes them as template arguments to its row reader, so they are arrays rather than
+// pointers.
+#include "configuration_files.h"
 
 namespace fw {
-
-inline constexpr char RCobDef_File_Name[] = "RCobDef.xml";
-inline constexpr char TCobDef_File_Name[] = "TCobDef.xml";
-inline constexpr char RInfoCob_File_Name[] = "RInfoCob.xml";
-inline constexpr char TInfoCob_File_Name[] = "TInfoCob.xml";
 
 namespace element {
 inline constexpr char COBID[] = "COBID";        // root of both frame tables

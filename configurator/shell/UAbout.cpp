@@ -21,7 +21,9 @@ constexpr const char* Document_Code = "MN38104";
 constexpr int Logo_Size = 88;
 constexpr int Text_Left = 116;
 constexpr int Value_Left = 222;
+constexpr int Label_Height = 16;
 constexpr int Catalogue_Width = 294;
+constexpr int Catalogue_Height = 14;  // between the logo and the web address
 constexpr int About_Catalogue_Text = 1060;   // "NMEA 2000 catalogue: canboat, "
 constexpr int About_Unreadable_Text = 1013;  // "the catalogue could not be read: "
 
@@ -48,13 +50,6 @@ QPixmap maker_logo() {
     return logo;
 }
 
-QLabel* text_label(QWidget* parent, const QString& text, int left, int top, int width) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(left, top, width, 16);
-    return l;
-}
-
 }  // namespace
 
 TFAbout::TFAbout(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
@@ -68,17 +63,17 @@ TFAbout::TFAbout(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
     Image2->setPixmap(maker_logo());
     connect(Image2, &Clickable_Label::clicked, this, &TFAbout::Label4Click);
 
-    Label1 = text_label(this, "Software Framewright ", Text_Left, 12, 270);
+    Label1 = Plain_Label(this, Text_Left, 12, 270, Label_Height, "Software Framewright ");
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
-    Label2 = text_label(this, QString(), Text_Left, 30, 280);
-    Label6 = text_label(this, "Software Code : ", Text_Left, 54, 104);
-    Label9 = text_label(this, QString(), Value_Left, 54, 170);
-    Label3 = text_label(this, "Version :", Text_Left, 72, 104);
-    Label10 = text_label(this, QString(), Value_Left, 72, 170);
-    Label8 = text_label(this, "Document Code :", Text_Left, 90, 104);
-    Label12 = text_label(this, QString(), Value_Left, 90, 170);
+    Label2 = Plain_Label(this, Text_Left, 30, 280, Label_Height);
+    Label6 = Plain_Label(this, Text_Left, 54, 104, Label_Height, "Software Code : ");
+    Label9 = Plain_Label(this, Value_Left, 54, 170, Label_Height);
+    Label3 = Plain_Label(this, Text_Left, 72, 104, Label_Height, "Version :");
+    Label10 = Plain_Label(this, Value_Left, 72, 170, Label_Height);
+    Label8 = Plain_Label(this, Text_Left, 90, 104, Label_Height, "Document Code :");
+    Label12 = Plain_Label(this, Value_Left, 90, 170, Label_Height);
 
     Label4 = new Clickable_Label(this);
     Label4->setTextFormat(Qt::PlainText);
@@ -86,9 +81,8 @@ TFAbout::TFAbout(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
     Label4->setStyleSheet("color: #1f4e8c; text-decoration: underline;");
     connect(Label4, &Clickable_Label::clicked, this, &TFAbout::Label4Click);
     // Between the logo and the web address, left of OK.
-    L_Catalogue = text_label(this, QString(), 12, 104, Catalogue_Width);
+    L_Catalogue = Plain_Label(this, 12, 104, Catalogue_Width, Catalogue_Height);
     L_Catalogue->setObjectName("L_Catalogue");
-    L_Catalogue->setFixedHeight(14);
 
     LbButton1 = new QPushButton("OK", this);
     LbButton1->setGeometry(Client_Width - Dialog_Margin - Dialog_Button_Width, Client_Height - Dialog_Margin - Dialog_Button_Height,

@@ -20,13 +20,6 @@ void Setup_Folders(Comon& comon, const std::string& dir_app) {
     }
 }
 
-void Set_Files(Comon& comon) {
-    const auto in_conf = [&](const char* name) { return comon.Dir_Conf.empty() ? std::string() : join_path(comon.Dir_Conf, name); };
-    comon.File_ParGen = in_conf("ParGen.xml");
-    comon.File_RCobDef = in_conf("RCobDef.xml");
-    comon.File_TCobDef = in_conf("TCobDef.xml");
-    comon.File_RInfoCob = in_conf("RInfoCob.xml");
-    comon.File_TInfoCob = in_conf("TInfoCob.xml");
-}
+void Set_Files(Comon& comon) { static_cast<Configuration_Files&>(comon) = Configuration_Files::in(comon.Dir_Conf); }
 
 }  // namespace fw

@@ -3,6 +3,8 @@
 // every dialog, plus the fixed texts that several windows show.
 #include <string>
 
+#include "configuration_files.h"
+
 namespace fw {
 
 inline constexpr const char* SW_Code = "SW38104";
@@ -31,18 +33,14 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-struct Comon : Settings {
+// The document paths (File_ParGen ...) are those of Dir_Conf, set together by Set_Files.
+struct Comon : Settings, Configuration_Files {
     std::string Dir_App;
     std::string Dir_Master;
     std::string Dir_Projects;
     std::string Dir_Language;
 
     std::string Dir_Conf;  // empty while no configuration is open
-    std::string File_ParGen;
-    std::string File_RCobDef;
-    std::string File_TCobDef;
-    std::string File_RInfoCob;
-    std::string File_TInfoCob;
 
     std::string settings_file() const;
 };

@@ -58,12 +58,6 @@ constexpr int Slot_Top[3] = {32, 86, 140};
 constexpr int Slot_Name_Gap = 8;
 constexpr int Slot_Name_Width = 170;
 
-QLabel* plain_label(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 }  // namespace
 
 TFSoftOptions::TFSoftOptions(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
@@ -85,7 +79,7 @@ void TFSoftOptions::Lay_Out() {
 
     TS_Language = new QWidget;
     PC_Options->addTab(TS_Language, QString());
-    L_Sel_Lang = plain_label(TS_Language);
+    L_Sel_Lang = Plain_Label(TS_Language);
     L_Sel_Lang->setGeometry(12, 8, 460, 16);
     for (std::size_t k = 0; k < I_L.size(); ++k) {
         const int left = Slot_Left[k / 3];
@@ -102,7 +96,7 @@ void TFSoftOptions::Lay_Out() {
         connect(I_L[k], &Clickable_Label::clicked, this, [this, slot] { LangClick(slot); });
         connect(L_L[k], &Clickable_Label::clicked, this, [this, slot] { LangClick(slot); });
     }
-    L_Page_Lang = plain_label(TS_Language);
+    L_Page_Lang = Plain_Label(TS_Language);
     L_Page_Lang->setGeometry(12, 198, 200, 16);
     Btn_Prev = new QPushButton(TS_Language);
     Btn_Prev->setGeometry(296, 192, Dialog_Button_Width, Dialog_Button_Height);

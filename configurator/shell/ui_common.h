@@ -87,6 +87,19 @@ inline QString Link_Html(const QString& href, const QString& text) {
     return QStringLiteral("&#8203;<a href=\"%1\">%2</a>").arg(href.toHtmlEscaped(), text.toHtmlEscaped());
 }
 
+// A label that shows its text as it stands (plain text: a language file or a document may hold
+// characters Qt would take for markup), placed when a size is given.
+inline QLabel* Plain_Label(QWidget* parent, const QString& text = {}) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+inline QLabel* Plain_Label(QWidget* parent, int left, int top, int width, int height, const QString& text = {}) {
+    QLabel* l = Plain_Label(parent, text);
+    l->setGeometry(left, top, width, height);
+    return l;
+}
+
 struct Title_Panel {
     QFrame* panel = nullptr;
     QLabel* L_SW_Code = nullptr;

@@ -59,13 +59,6 @@ QFrame* panel(QWidget* parent, const char* name) {
     return p;
 }
 
-QLabel* label(QWidget* parent, int left, int top, int width) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(left, top, width, Label_Height);
-    return l;
-}
-
 }  // namespace
 
 TFBoot::TFBoot(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
@@ -84,7 +77,7 @@ void TFBoot::Lay_Out() {
 
     const int inner_width = Client_Width - 2 * Dialog_Margin;
     P_Serial = panel(this, "P_Serial");
-    L_COM_Port = label(P_Serial, Dialog_Margin, Label_Top, inner_width);
+    L_COM_Port = Plain_Label(P_Serial, Dialog_Margin, Label_Top, inner_width, Label_Height);
     CB_COM_Port = new QComboBox(P_Serial);
     CB_COM_Port->setGeometry(Dialog_Margin, Field_Top, inner_width - List_Button_Size - 8, Field_Height);
     L_COM_Port->setBuddy(CB_COM_Port);
@@ -95,7 +88,7 @@ void TFBoot::Lay_Out() {
     Enter_Clicks(Btn_COM_List);
 
     P_Options = panel(this, "P_Options");
-    L_Update_Option = label(P_Options, Dialog_Margin, Label_Top, inner_width);
+    L_Update_Option = Plain_Label(P_Options, Dialog_Margin, Label_Top, inner_width, Label_Height);
     CB_Update_Options = new QComboBox(P_Options);
     CB_Update_Options->setGeometry(Dialog_Margin, Field_Top, Options_List_Width, Field_Height);
     L_Update_Option->setBuddy(CB_Update_Options);

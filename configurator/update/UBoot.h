@@ -37,6 +37,8 @@ public:
     void Btn_UpdateClick();
     void Btn_COM_ListClick() { update_ComPort(); }
 
+    // Set by the caller before the dialog shows, and read by nothing: the dialog has one mode. It stays
+    // as the caller's half of the dialog's contract, so a second mode has its place.
     std::int32_t Form_Type = Serial_Mode;
     // The choices of the last update started in this run; not saved.
     std::int32_t Update_Option_Index = 0;

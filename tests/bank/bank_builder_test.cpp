@@ -14,19 +14,18 @@ namespace {
 
 using namespace bank_test;
 using fw::bank::BankBuilder;
-using fw::bank::BankDocuments;
 
 class BankBuild : public ProjectFolder {
 protected:
     // Builds the project and returns its image; fails the test when the build is refused.
     Image build() {
-        const fw::Result r = builder_.Build_Bank(BankDocuments::in_project(dir()));
+        const fw::Result r = builder_.Build_Bank(fw::Configuration_Files::in(dir()));
         EXPECT_TRUE(r) << r.message();
         Image image{std::vector<std::uint8_t>(builder_.image().begin(), builder_.image().end())};
         EXPECT_EQ(image.bytes.size(), image_size);
         return image;
     }
-    fw::Result refused_build() { return builder_.Build_Bank(BankDocuments::in_project(dir())); }
+    fw::Result refused_build() { return builder_.Build_Bank(fw::Configuration_Files::in(dir())); }
 
     BankBuilder builder_;
 };
@@ -431,7 +430,7 @@ TEST_F(BankBuild, TwoBuildsOfTheSameDocumentsAreIdentical) {
     write_tinfocob({tx_map_row("2", "1", "1", "1")});
     const Image first = build();
     BankBuilder other;
-    ASSERT_TRUE(other.Build_Bank(BankDocuments::in_project(dir())));
+    ASSERT_TRUE(other.Build_Bank(fw::Configuration_Files::in(dir())));
     EXPECT_EQ(first.bytes, build().bytes);
     EXPECT_EQ(first.bytes, std::vector<std::uint8_t>(other.image().begin(), other.image().end()));
 }

@@ -79,7 +79,7 @@ protected:
 
 TEST_F(RealisticConfiguration, EveryFieldOfTheImage) {
     fw::bank::BankBuilder builder;
-    const fw::Result built = builder.Build_Bank(fw::bank::BankDocuments::in_project(dir()));
+    const fw::Result built = builder.Build_Bank(fw::Configuration_Files::in(dir()));
     ASSERT_TRUE(built) << built.message();
     ASSERT_TRUE(builder.Save_Bank(dir()));
     const Image img{read_bytes(bank_file())};

@@ -14,7 +14,6 @@ namespace {
 
 using namespace bank_test;
 using fw::bank::BankBuilder;
-using fw::bank::BankDocuments;
 
 std::string repeat(int n, const std::string& row) {
     std::string text;
@@ -46,7 +45,7 @@ protected:
         write_rinfocob({map_row("1", "1", "2")});
         write_tinfocob({tx_map_row("2", "1", "2", "0")});
         BankBuilder good;
-        ASSERT_TRUE(good.Build_Bank(BankDocuments::in_project(dir())));
+        ASSERT_TRUE(good.Build_Bank(fw::Configuration_Files::in(dir())));
         ASSERT_TRUE(good.Save_Bank(dir()));
         old_image_ = read_bytes(bank_file());
         ASSERT_EQ(old_image_.size(), image_size);
@@ -60,7 +59,7 @@ TEST_P(RefusedBuild, SaysWhatAndWhereAndLeavesTheOldImage) {
     write_text(c.file, c.document);
 
     BankBuilder builder;
-    const fw::Result built = builder.Build_Bank(BankDocuments::in_project(dir()));
+    const fw::Result built = builder.Build_Bank(fw::Configuration_Files::in(dir()));
     ASSERT_FALSE(built);
     for (const std::string& part : c.message_parts) EXPECT_NE(built.message().find(part), std::string::npos)
         << "\"" << part << "\" missing from: " << built.message();
@@ -128,14 +127,14 @@ TEST_F(ProjectFolder, RowsNamingNoFrameDoNotCountAgainstTheLimit) {
     write_text("RInfoCob.xml", "<RInfoCob>" + repeat(10, R"(<row NrPdo="7"/>)") +
                                    repeat(4096, R"(<row Index="1" NrPdo="1" PosComp="1"/>)") + "</RInfoCob>");
     BankBuilder builder;
-    const fw::Result r = builder.Build_Bank(BankDocuments::in_project(dir()));
+    const fw::Result r = builder.Build_Bank(fw::Configuration_Files::in(dir()));
     ASSERT_TRUE(r) << r.message();
     EXPECT_EQ(builder.general().rx_register_count, 4096u);
 }
 
 TEST_F(ProjectFolder, SaveBankReportsAFileThatCannotBeWritten) {
     BankBuilder builder;
-    ASSERT_TRUE(builder.Build_Bank(BankDocuments::in_project(dir())));
+    ASSERT_TRUE(builder.Build_Bank(fw::Configuration_Files::in(dir())));
     fs::create_directories(bank_file() / "in_the_way");  // a folder where the file should go
     const fw::Result saved = builder.Save_Bank(dir());
     ASSERT_FALSE(saved);
@@ -148,12 +147,12 @@ TEST_F(ProjectFolder, SaveBankReportsAFileThatCannotBeWritten) {
 TEST_F(ProjectFolder, SaveBankMakesTheBinFolderAgainAndReplacesTheOldFile) {
     fs::remove_all(dir_ / "bin");
     BankBuilder builder;
-    ASSERT_TRUE(builder.Build_Bank(BankDocuments::in_project(dir())));
+    ASSERT_TRUE(builder.Build_Bank(fw::Configuration_Files::in(dir())));
     ASSERT_TRUE(builder.Save_Bank(dir()));
     ASSERT_EQ(read_bytes(bank_file()).size(), image_size);
 
     write_rcobdef({rx_frame_row("127250", "1")});
-    ASSERT_TRUE(builder.Build_Bank(BankDocuments::in_project(dir())));
+    ASSERT_TRUE(builder.Build_Bank(fw::Configuration_Files::in(dir())));
     ASSERT_TRUE(builder.Save_Bank(dir()));
     const Image img{read_bytes(bank_file())};
     EXPECT_EQ(img.u32(rx_frame(0)), 0x01F11201u);

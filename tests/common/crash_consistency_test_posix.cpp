@@ -56,7 +56,7 @@ std::function<fw::Result(const std::string&, int)> bank_writer(const std::string
         fw::doc::write_rows(project + "/RCobDef.xml", "COBID",
                             {{{"PGN", "127250"}, {"DataPage", "1"}, {"ID_DEV", std::to_string(v + 1)},
                               {"MultiFrame", "N"}, {"FastPacket", "N"}, {"Delete", "N"}}});
-        EXPECT_TRUE((*builders)[static_cast<std::size_t>(v)].Build_Bank(fw::bank::BankDocuments::in_project(project)));
+        EXPECT_TRUE((*builders)[static_cast<std::size_t>(v)].Build_Bank(fw::Configuration_Files::in(project)));
     }
     return [builders](const std::string& path, int v) { return (*builders)[static_cast<std::size_t>(v)].save_bank_to(path); };
 }

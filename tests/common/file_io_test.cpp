@@ -99,6 +99,30 @@ TEST(WriteFileAtomic, TemporaryFilesAKilledWriteLeftAreClearedByTheNextWriteOfTh
                                                                "RCobDef.xml.tmp1-2.bak", "TCobDef.xml.tmp1-2"}));
 }
 
+TEST(FileSnapshot, PutsBackTheBytesOrTheAbsenceOfAFile) {
+    const Temp_Folder dir;
+    const std::string kept = dir.write("RCobDef.xml", std::string("before\0\xff", 8));
+    const std::string absent = dir / "RInfoCob.xml";
+    const auto kept_before = fw::File_Snapshot::take(kept);
+    const auto absent_before = fw::File_Snapshot::take(absent);
+    ASSERT_TRUE(kept_before && absent_before);
+    dir.write("RCobDef.xml", "after, and longer");
+    dir.write("RInfoCob.xml", "made since");
+
+    ASSERT_TRUE(kept_before.value().restore());
+    ASSERT_TRUE(absent_before.value().restore());
+    EXPECT_EQ(fw::test::read_bytes(kept), std::string("before\0\xff", 8));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"RCobDef.xml"});
+}
+
+TEST(FileSnapshot, AFileThatCannotBeReadIsNoSnapshot) {
+    const Temp_Folder dir;
+    fs::create_directories(dir.path() / "RCobDef.xml");
+    const auto taken = fw::File_Snapshot::take(dir / "RCobDef.xml");
+    ASSERT_FALSE(taken);
+    EXPECT_NE(taken.message().find("RCobDef.xml"), std::string::npos) << taken.message();
+}
+
 TEST(Utf8, OnlyWellFormedTextPasses) {
     struct Case {
         const char* what;

@@ -9,6 +9,7 @@
 
 #include "scripted_port.h"
 #include "update_console.h"
+#include "temp_folder.h"
 
 namespace fw::console {
 namespace {
@@ -21,11 +22,6 @@ using fw::updater::testing::Port_Script;
 class ConsoleUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One folder per test and run: ctest runs these cases side by side.
-        folder = std::filesystem::temp_directory_path() /
-                 ("fw-console-update-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(folder);
         firmware = (folder / "firmware.bin").string();
         bank = (folder / "bank.bin").string();
         std::ofstream(firmware, std::ios::binary) << std::string(200, 'F');
@@ -39,7 +35,6 @@ protected:
         settings.bank_image_size = 256;  // short images keep the transfers short
         script->answer = std::ref(device);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     int run(const std::vector<std::string>& tokens) {
         std::vector<std::string> args = {"/dev/fake"};
@@ -58,7 +53,8 @@ protected:
         return result;
     }
 
-    std::filesystem::path folder;
+    fw::test::Temp_Folder temp_;
+    const std::filesystem::path folder = temp_.path();
     std::string firmware, bank;
     std::shared_ptr<Port_Script> script = std::make_shared<Port_Script>();
     Memory_Device device{static_cast<std::uint32_t>(Expected_Protection)};

@@ -18,7 +18,7 @@ class ReadersSideBySide : public ::testing::Test {
 protected:
     // Builds the project and decodes its image.
     fw::bank::BankImage build() {
-        const fw::Result r = builder_->Build_Bank(fw::bank::BankDocuments::in_project(folder_.str()));
+        const fw::Result r = builder_->Build_Bank(fw::Configuration_Files::in(folder_.str()));
         EXPECT_TRUE(r) << r.message();
         auto image = fw::bank::decode_bank(builder_->image());
         EXPECT_TRUE(image) << image.message();

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto builder = std::make_unique<fw::bank::BankBuilder>();
     fw::fuzz::write_parts(std::string_view(reinterpret_cast<const char*>(data), size),
                           {"ParGen.xml", "RCobDef.xml", "TCobDef.xml", "RInfoCob.xml", "TInfoCob.xml"});
-    const fw::Result built = builder->Build_Bank(fw::bank::BankDocuments::in_project(fw::fuzz::folder().string()));
+    const fw::Result built = builder->Build_Bank(fw::Configuration_Files::in(fw::fuzz::folder().string()));
     const auto image = builder->image();
     if (built && image.size() != fw::bank::Bank_Image_Size) __builtin_trap();
     if (!built && (!image.empty() || built.message().empty())) __builtin_trap();

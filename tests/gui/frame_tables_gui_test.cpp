@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -399,6 +400,24 @@ TEST_F(Registers_Follow, YesRenumbersTheMapAndRemovesTheRegistersOfDeletedFrames
     EXPECT_EQ(stored("RInfoCob.xml"), "<RInfoCob><row Index=\"41\" NrPdo=\"2\" PosComp=\"3\"/></RInfoCob>" + comment);
     EXPECT_NE(stored("RCobDef.xml").find("PGN=\"200\""), std::string::npos);
     EXPECT_EQ(stored("RCobDef.xml").find("PGN=\"100\""), std::string::npos);
+}
+
+TEST_F(Registers_Follow, AMapThatCannotBeWrittenPutsTheTableBackAndTheDialogStaysOpen) {
+    const std::string table = stored("RCobDef.xml");
+    std::filesystem::permissions(app_path("PROJECTS/Boat/RInfoCob.xml"),
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    delete_first_row();
+    boxes.answers.push_back(true);
+    receive->Btn_OK->click();
+    ASSERT_EQ(boxes.errors().size(), 1u);
+    EXPECT_NE(boxes.errors()[0].find("RInfoCob.xml: cannot replace the file: it is read-only"), std::string::npos)
+        << boxes.errors()[0];
+    EXPECT_TRUE(receive->isVisible());
+    EXPECT_NE(receive->result(), QDialog::Accepted);
+    EXPECT_EQ(stored("RCobDef.xml"), table) << "the frame table is put back as it was";
+    EXPECT_EQ(stored("RInfoCob.xml"), map);
 }
 
 TEST_F(Registers_Follow, NoLeavesTheMapAsItWas) {

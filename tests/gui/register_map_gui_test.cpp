@@ -559,7 +559,7 @@ TEST_F(Register_Maps, BankImageFromAConfigurationEditedThroughTheDialogsMatchesT
     ASSERT_TRUE(boxes.shown.empty());
 
     bank::BankBuilder builder;
-    const Result built = builder.Build_Bank(bank::BankDocuments::in_project(comon.Dir_Conf));
+    const Result built = builder.Build_Bank(Configuration_Files::in(comon.Dir_Conf));
     ASSERT_TRUE(built) << built.message();
     const auto image = bank::decode_bank(builder.image());
     ASSERT_TRUE(image) << image.message();

@@ -5,11 +5,13 @@
 #include <QTimer>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 
 #include "UFramewrightFirmWare.h"
 #include "file_io.h"
 #include "gui_fixture.h"
+#include "stop_requests.h"
 
 namespace fw::test {
 
@@ -96,6 +98,32 @@ TEST_F(Start_Program, WindowsRepaintButRefuseInputWhileWaiting) {
     // Afterwards the window takes input again.
     QTest::mouseClick(w->Btn_Prm_Gen, Qt::LeftButton);
     EXPECT_EQ(boxes.errors(), std::vector<std::string>{lang[18]});
+}
+
+// SIGTERM while the updater runs, wired as the program wires it: the windows close as the close box
+// closes them, settings written, once the started program has ended; before, the event loop quit
+// with the windows still open and the settings unwritten.
+TEST_F(Start_Program, AStopRequestDuringTheWaitClosesAsTheWindowDoesOnceTheProgramHasEnded) {
+    Stop_Requests stop_requests([this] { w->Stop_Request(); });
+    platform::Process_Outcome outcome;
+    bool shown_after_program = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        QTimer::singleShot(200ms, w.get(), [] { std::raise(SIGTERM); });
+        outcome = w->Start_Program(child, {"sleep", "1500"});
+        shown_after_program = w->isVisible();
+    });
+    QTimer guard;  // a loop that never ends fails the test instead of hanging it
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    guard.start(60s);
+    QApplication::exec();
+
+    EXPECT_TRUE(guard.isActive()) << "the event loop did not end";
+    EXPECT_TRUE(outcome.finished) << "the started program was waited for";
+    EXPECT_TRUE(shown_after_program);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(file_exists(app_path("Framewright.xml"))) << "the settings are written as on closing";
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "device_engine.h"
 #include "file_io.h"
 #include "frame_text.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -242,7 +242,9 @@ TEST(DeviceEngineDump, WritesTheRegionsAnUpdateFills) {
     const std::vector<std::uint8_t> record{0x00, 0x80, 0x00, 0x00, 0x80, 0x80, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04};
     feed(e, data_frame(0x078100, 0x0B, record));
 
-    const Temp_Dir temp("fw_sim_dump");
+    const fw::test::Temp_Folder temp_folder;
+
+    const std::filesystem::path& temp = temp_folder.path();
     const std::string dir = (temp / "nested").string();
     ASSERT_TRUE(fw::sim::write_dump(e, dir));
 
@@ -261,7 +263,8 @@ TEST(DeviceEngineDump, WritesTheRegionsAnUpdateFills) {
 }
 
 TEST(DeviceEngineDump, ReportsAFolderThatCannotBeMade) {
-    const Temp_Dir temp("fw_sim_dump");
+    const fw::test::Temp_Folder temp_folder;
+    const std::filesystem::path& temp = temp_folder.path();
     const std::string file = (temp / "fw_sim_dump_blocker").string();
     ASSERT_TRUE(fw::write_file_atomic(file, std::string_view{"x"}));
     const fw::Result r = fw::sim::write_dump(Device_Engine(identity), fw::join_path(file, "dump"));

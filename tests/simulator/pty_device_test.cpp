@@ -18,7 +18,7 @@ TEST(PtyDevice, NeedsAPseudoTerminal) {
 #include "frame_text.h"
 #include "host_port.h"
 #include "simulated_device.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -129,7 +129,8 @@ TEST(PtyDevice, PacedReadTakesAtLeastTheWireTime) {
 }
 
 TEST(PtyDevice, LinkFollowsTheDeviceAndGoesWithIt) {
-    const Temp_Dir dir("fw_sim_link");
+    const fw::test::Temp_Folder dir_folder;
+    const std::filesystem::path& dir = dir_folder.path();
     const std::string link = (dir / "ttyDEVICE").string();
     std::filesystem::create_symlink("/nonexistent", link);  // a stale link from an earlier run
 
@@ -152,7 +153,8 @@ TEST(PtyDevice, LinkFollowsTheDeviceAndGoesWithIt) {
 }
 
 TEST(PtyDevice, RefusesToReplaceAFileWithItsLink) {
-    const Temp_Dir dir("fw_sim_link");
+    const fw::test::Temp_Folder dir_folder;
+    const std::filesystem::path& dir = dir_folder.path();
     const auto file = dir / "not_a_link";
     { std::FILE* f = std::fopen(file.c_str(), "w"); ASSERT_TRUE(f); std::fclose(f); }
     Options o = unpaced();

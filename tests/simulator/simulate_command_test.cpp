@@ -24,7 +24,7 @@ TEST(SimulateCommand, NeedsAPseudoTerminal) {
 #include "file_io.h"
 #include "frame_text.h"
 #include "host_port.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 #include "../support/tool_run.h"
 
 namespace {
@@ -101,7 +101,8 @@ std::vector<std::uint8_t> file_bytes(const std::filesystem::path& p) {
 }
 
 TEST(SimulateCommand, PrintsThePortServesAnUpdateAndDumpsOnSigint) {
-    const Temp_Dir dir("fw_simulate_command");
+    const fw::test::Temp_Folder dir_folder;
+    const std::filesystem::path& dir = dir_folder.path();
     const std::string link = (dir / "ttySIM").string();
 
     Running_Tool sim({"simulate-device", "--baud", "0", "--link", link, "--dump", (dir / "dump").string(),
@@ -139,7 +140,8 @@ TEST(SimulateCommand, PrintsThePortServesAnUpdateAndDumpsOnSigint) {
 }
 
 TEST(SimulateCommand, DumpsAtEveryRestartAndStopsOnSigterm) {
-    const Temp_Dir temp("fw_simulate_command");
+    const fw::test::Temp_Folder temp_folder;
+    const std::filesystem::path& temp = temp_folder.path();
     const auto dir = temp / "dump";  // made by the tool
     Running_Tool sim({"simulate-device", "--baud", "0", "--dump", dir.string()});
     const std::string path = sim.line();

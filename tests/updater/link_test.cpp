@@ -9,6 +9,7 @@
 
 #include "arm_usb.h"
 #include "scripted_port.h"
+#include "temp_folder.h"
 
 namespace fw::updater {
 namespace {
@@ -86,13 +87,9 @@ TEST(DataAnswer, DecodesAndRejects) {
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("fw-link-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(folder);
         timing.boot_pump_step = 1ms;
         timing.ok_empty_polls = 20;
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::string file_with(std::size_t size, std::uint8_t first = 1) {
         std::vector<char> data(size);
@@ -110,7 +107,8 @@ protected:
 
     static void finish(Tarm_SER& link) { ASSERT_TRUE(link.wait_idle(10s)) << "the operation never ended"; }
 
-    std::filesystem::path folder;
+    fw::test::Temp_Folder temp_;
+    const std::filesystem::path folder = temp_.path();
     Link_Timing timing;
     std::shared_ptr<Port_Script> script = std::make_shared<Port_Script>();
 };

@@ -10,6 +10,7 @@
 
 #include "scripted_port.h"
 #include "update_sequence.h"
+#include "temp_folder.h"
 
 namespace fw::updater {
 namespace {
@@ -85,14 +86,6 @@ TEST(ReadBackCopies, NamesFromTheLocalTimeWithoutLeadingZeros) {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("fw-seq-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     std::string write(const std::string& name, const std::vector<std::uint8_t>& data) {
         const auto path = (folder / name).string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -107,7 +100,8 @@ protected:
         return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
     }
 
-    std::filesystem::path folder;
+    fw::test::Temp_Folder temp_;
+    const std::filesystem::path folder = temp_.path();
 };
 
 TEST_F(FilesTest, CompareFilesAlwaysDeletesTheCopy) {
@@ -169,7 +163,6 @@ public:
 class SequenceTest : public FilesTest {
 protected:
     void SetUp() override {
-        FilesTest::SetUp();
         settings.make_port = factory(script);
         settings.link.boot_pump_step = 0ms;
         settings.link.ok_empty_polls = 20;
@@ -466,7 +459,7 @@ TEST_F(SequenceTest, LineFaults) {
         EXPECT_TRUE(memory_holds(0x054000, bank));
         const auto record = crc_fw_record(0x8000, 0x8000 + static_cast<std::uint32_t>(firmware.size()),
                                           std::accumulate(firmware.begin(), firmware.end(), 0u));
-        EXPECT_TRUE(std::equal(record.begin(), record.end(), device.memory.begin() + Crc_Fw_Address));
+        EXPECT_TRUE(std::equal(record.begin(), record.end(), device.memory.begin() + Checksum_Record_Address));
         EXPECT_EQ(device.resets, 1);
     }
 }

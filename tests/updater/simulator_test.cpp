@@ -8,6 +8,7 @@
 #include "arm_usb.h"
 #include "simulated_device.h"
 #include "update_sequence.h"
+#include "temp_folder.h"
 
 namespace fw::updater {
 namespace {
@@ -17,10 +18,6 @@ using namespace std::chrono_literals;
 class SimulatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("fw-sim-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         settings.make_port = fw::platform::make_serial_port;
         settings.link.boot_pump_step = 1ms;
         settings.link.ok_empty_polls = 50;
@@ -30,7 +27,6 @@ protected:
         settings.progress_period = 10ms;
         settings.bank_image_size = bank_size;  // short images keep the transfers short
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     void start_device(fw::sim::Faults faults = {}, std::uint32_t identity = fw::sim::default_identity) {
         fw::sim::Options options;
@@ -57,7 +53,8 @@ protected:
     }
 
     static constexpr std::size_t bank_size = 640;
-    std::filesystem::path folder;
+    fw::test::Temp_Folder temp_;
+    const std::filesystem::path folder = temp_.path();
     Sequence_Settings settings;
     std::unique_ptr<fw::sim::Simulated_Device> device;
 };

@@ -10,6 +10,7 @@
 #include "Unit1.h"
 #include "serial_port.h"
 #include "simulated_device.h"
+#include "temp_folder.h"
 
 namespace fw::updater {
 namespace {
@@ -45,17 +46,12 @@ QColor colour_of(const QLabel* label) { return label->palette().color(QPalette::
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("fw-window-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         settings.make_port = fw::platform::make_serial_port;
         settings.link.boot_pump_step = 1ms;
         settings.after_start = settings.after_init = settings.after_write = settings.after_stage = 0ms;
         settings.after_crc = 50ms;
         settings.bank_image_size = 700;  // short images keep the transfers short
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     QString write(const std::string& name, std::size_t size) {
         const auto path = (folder / name).string();
@@ -74,7 +70,8 @@ protected:
     }
 #endif
 
-    std::filesystem::path folder;
+    fw::test::Temp_Folder temp_;
+    const std::filesystem::path folder = temp_.path();
     Sequence_Settings settings;
     Recording_Boxes boxes;
 };
