@@ -6,7 +6,7 @@ namespace fw {
 
 namespace {
 
-constexpr const char* Checked = "Y";
+constexpr char Checked = 'Y';
 constexpr int First_Message_Byte = 1;
 
 std::string& cell(Grid_Row& row, int column) { return row[static_cast<std::size_t>(column)]; }
@@ -33,7 +33,8 @@ std::string length_of(const catalogue::Definition& d) {
 bool Suggest_Receive_Row(Grid_Row& row, const catalogue::Definition& d) {
     if (row.size() < static_cast<std::size_t>(rx_col::Count) || !only_pgn(row, rx_col::Kinds, rx_col::PGN)) return false;
     if (is_fast(d) || is_transport(d)) {
-        cell(row, is_fast(d) ? rx_col::Fast_Packet : rx_col::Transport_Protocol) = Checked;
+        // One character assigned, not a literal: GCC 12 at -O3 warns falsely on the literal's copy.
+        cell(row, is_fast(d) ? rx_col::Fast_Packet : rx_col::Transport_Protocol).assign(1, Checked);
         cell(row, rx_col::Start_Byte) = std::to_string(First_Message_Byte);
         cell(row, rx_col::Num_Bytes) = length_of(d);
     }
@@ -45,7 +46,7 @@ bool Suggest_Transmit_Row(Grid_Row& row, const catalogue::Definition& d) {
     if (row.size() < static_cast<std::size_t>(tx_col::Count) || !only_pgn(row, tx_col::Kinds, tx_col::PGN)) return false;
     if (d.priority != catalogue::Unknown) cell(row, tx_col::Priority) = std::to_string(d.priority);
     if (is_fast(d) || is_transport(d)) {
-        cell(row, is_fast(d) ? tx_col::Fast_Packet : tx_col::Transport_Protocol) = Checked;
+        cell(row, is_fast(d) ? tx_col::Fast_Packet : tx_col::Transport_Protocol).assign(1, Checked);
         cell(row, tx_col::Max_Byte) = length_of(d);
     }
     cell(row, tx_col::Mnemonic) = d.name;

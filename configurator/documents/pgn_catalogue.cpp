@@ -16,15 +16,19 @@ std::string particulars(const catalogue::Definition& d, bool transmit, const Tex
     std::string line = Pgn_Type_Text(d.type, text) + ", ";
     line += d.length != catalogue::Unknown ? std::to_string(d.length) + text(cat_text::Bytes) : text(cat_text::Variable_Length);
     if (!transmit) return line;
-    if (d.priority != catalogue::Unknown) line += ", " + text(cat_text::Priority) + std::to_string(d.priority);
-    if (d.interval != catalogue::Unknown) line += ", " + text(cat_text::Every) + std::to_string(d.interval) + text(cat_text::Ms);
-    else if (d.irregular) line += ", " + text(cat_text::When_Needed);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on a short literal joined to a string.
+    if (d.priority != catalogue::Unknown) line.append(", ").append(text(cat_text::Priority)).append(std::to_string(d.priority));
+    if (d.interval != catalogue::Unknown) {
+        line.append(", ").append(text(cat_text::Every)).append(std::to_string(d.interval)).append(text(cat_text::Ms));
+    } else if (d.irregular) {
+        line.append(", ").append(text(cat_text::When_Needed));
+    }
     return line;
 }
 
 std::string not_known(std::uint32_t pgn, const std::string& fault, const Text_Of& text) {
     std::string line = text(cat_text::PGN) + std::to_string(pgn) + ": " + text(cat_text::Not_In_Catalogue);
-    if (!fault.empty()) line += " (" + text(cat_text::Unreadable) + fault + ")";
+    if (!fault.empty()) line.append(" (").append(text(cat_text::Unreadable)).append(fault).append(")");
     return line;
 }
 
@@ -54,7 +58,7 @@ std::string Pgn_Line(const catalogue::Catalogue& c, const std::string& fault, st
     if (found.empty()) return not_known(*pgn, fault, text);
     const catalogue::Definition& d = found.front();
     std::string line = text(cat_text::PGN) + std::to_string(*pgn) + ": " + d.name + "; " + particulars(d, transmit, text);
-    if (found.size() > 1) line += "; " + std::to_string(found.size() - 1) + text(cat_text::More_Definitions);
+    if (found.size() > 1) line.append("; ").append(std::to_string(found.size() - 1)).append(text(cat_text::More_Definitions));
     return line;
 }
 
@@ -65,7 +69,7 @@ std::string Pgn_Tooltip(const catalogue::Catalogue& c, const std::string& fault,
     const auto found = c.Lookup(*pgn);
     if (found.empty()) return not_known(*pgn, fault, text);
     std::string tip = text(cat_text::PGN) + std::to_string(*pgn) + ": " + particulars(found.front(), transmit, text);
-    for (const catalogue::Definition& d : found) tip += "\n" + d.name;
+    for (const catalogue::Definition& d : found) tip.append("\n").append(d.name);
     return tip;
 }
 
@@ -76,10 +80,10 @@ std::string Byte_Fields_Text(const catalogue::Definition& d, int message_byte, c
         if (!names.empty()) names += ", ";
         names += f.name;
         if (!p.whole_field(f)) {
-            names += " (" + text(cat_text::Bits) + range(p.first_bit, p.last_bit) + text(cat_text::Of) +
-                     std::to_string(f.bit_length) + ")";
+            names.append(" (").append(text(cat_text::Bits)).append(range(p.first_bit, p.last_bit));
+            names.append(text(cat_text::Of)).append(std::to_string(f.bit_length)).append(")");
         } else if (f.bit_length < catalogue::Bits_Per_Byte) {
-            names += " (" + text(cat_text::Bits) + range(p.byte_first_bit, p.byte_last_bit) + ")";
+            names.append(" (").append(text(cat_text::Bits)).append(range(p.byte_first_bit, p.byte_last_bit)).append(")");
         }
     }
     return names;

@@ -121,7 +121,7 @@ std::vector<Byte_Item> Register_Map_Editor::Byte_Items(int frame, const Text_Of&
         if (d != nullptr) {
             // The frame's byte k is the message's byte First_Byte + k - 1.
             const std::string fields = Byte_Fields_Text(*d, map_.Lista_NMEA2000_Frame[at(frame)].First_Byte + k - 1, text);
-            if (!fields.empty()) item += ": " + fields;
+            if (!fields.empty()) item.append(": ").append(fields);
         }
         items.push_back({std::move(item), k});
     }

@@ -521,7 +521,7 @@ void Register_Map_Dialog::Btn_Map_FieldClick() {
     const catalogue::Definition* d = editor.Definition_Of(frame);
     if (d == nullptr) {
         std::string message = Text(cat_text::Frame_Not_Known);
-        if (!ctx_.catalogue.Fault().empty()) message += "\n" + Text(cat_text::Unreadable) + ctx_.catalogue.Fault();
+        if (!ctx_.catalogue.Fault().empty()) message.append("\n").append(Text(cat_text::Unreadable)).append(ctx_.catalogue.Fault());
         ctx_.boxes.Error(message);
         return;
     }
