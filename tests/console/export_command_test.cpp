@@ -61,13 +61,15 @@ TEST_F(ExportCommand, CatalogueColumnsFollowTheFramesBytes) {
     write("TInfoCob.xml", "<TInfoCob/>");
     const fw::test::Tool_Run r = fw::test::run_framewright({"export-registers", dir()});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("\r\nreceive,1,1,130306,16,,none,6,,Wind,Reference; Reserved,0-2 of 3; 0-4 of 21,1; 1,; ,no; no\r\n"),
+    // CR LF as the reader sees it: as_text reads it as LF on Windows.
+    EXPECT_NE(r.out.find(fw::test::as_text("\r\nreceive,1,1,130306,16,,none,6,,Wind,Reference; Reserved,0-2 of 3; 0-4 of 21,1; 1,; ,no; no\r\n")),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("\r\nreceive,2,2,127489,16,,4,3,,Hours,Total Engine hours,16-31 of 32,1,s,no\r\n"),
+    EXPECT_NE(r.out.find(fw::test::as_text("\r\nreceive,2,2,127489,16,,4,3,,Hours,Total Engine hours,16-31 of 32,1,s,no\r\n")),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("\r\nreceive,3,3,127487,16,,none,1,,Unknown,,,,,\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(fw::test::as_text("\r\nreceive,3,3,127487,16,,none,1,,Unknown,,,,,\r\n")), std::string::npos)
+        << r.out;
 }
 
 TEST_F(ExportCommand, HtmlToAFileTitledWithTheFolder) {
