@@ -23,5 +23,7 @@ void add_check_command(CLI::App& app, Action& action);       // check
 void add_export_command(CLI::App& app, Action& action);      // export-registers
 void add_pgn_command(CLI::App& app, Action& action);         // pgn
 void add_simulator_command(CLI::App& app, Action& action);   // simulate-device (where pseudo-terminals exist)
+void add_preview_command(CLI::App& app, Action& action);      // preview
+void add_simulate_gateway_command(CLI::App& app, Action& action);  // simulate-gateway
 
 }  // namespace fw::console

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     fw::console::add_check_command(app, action);
     fw::console::add_export_command(app, action);
     fw::console::add_pgn_command(app, action);
+    fw::console::add_preview_command(app, action);
+    fw::console::add_simulate_gateway_command(app, action);
 
     try {
         std::vector<std::string> arguments = fw::platform::Utf8_Arguments(argc, argv);

@@ -27,6 +27,18 @@ struct Port_Result {
     static Port_Result fail(Port_Status s, std::string m) { return {s, std::move(m)}; }
 };
 
+// A line's character framing. The updater's boot loader line is the default; a Modbus line takes
+// the gateway's baud rate and parity (with 2 stop bits where there is no parity, as RTU asks).
+enum class Parity { none, odd, even };
+struct Serial_Settings {
+    unsigned baud = 115200;  // one of 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200
+    Parity parity = Parity::none;
+    unsigned stop_bits = 1;  // 1 or 2
+    bool operator==(const Serial_Settings&) const = default;
+};
+// "9600 8E1": rate, data bits, parity letter, stop bits.
+std::string describe(const Serial_Settings& settings);
+
 class Serial_Transport {
 public:
     virtual ~Serial_Transport() = default;
@@ -34,6 +46,12 @@ public:
     // Opens the device exclusively ("\\.\COM3" on Windows, "/dev/ttyUSB0" on Linux) at 115200 bit/s,
     // 8 data bits, no parity, 1 stop bit, raw, no flow control.
     virtual Port_Result open(const std::string& device_name) = 0;
+    // The same with these settings, 8 data bits. A transport that knows only its default line
+    // refuses any other as not supported.
+    virtual Port_Result open_with(const std::string& device_name, const Serial_Settings& settings) {
+        if (settings == Serial_Settings{}) return open(device_name);
+        return Port_Result::fail(Port_Status::not_supported, device_name + ": this line has fixed settings");
+    }
     virtual void close() = 0;
     virtual bool is_open() const = 0;
 

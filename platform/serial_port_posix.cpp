@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "serial_port.h"
@@ -30,14 +31,33 @@ bool means_not_supported(int error_number) {
     return error_number == ENOTTY || error_number == EINVAL || error_number == ENOTSUP || error_number == EOPNOTSUPP;
 }
 
+std::optional<speed_t> speed_of(unsigned baud) {
+    switch (baud) {
+        case 1200: return B1200;
+        case 2400: return B2400;
+        case 4800: return B4800;
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 38400: return B38400;
+        case 57600: return B57600;
+        case 115200: return B115200;
+        default: return std::nullopt;
+    }
+}
+
 class Posix_Serial_Port final : public Serial_Transport {
 public:
     ~Posix_Serial_Port() override { close(); }
 
-    Port_Result open(const std::string& device_name) override {
+    Port_Result open(const std::string& device_name) override { return open_with(device_name, Serial_Settings{}); }
+
+    Port_Result open_with(const std::string& device_name, const Serial_Settings& line) override {
         std::lock_guard lock(mutex_);
         close_locked();
         if (device_name.empty()) return Port_Result::fail(Port_Status::caller_error, "No serial port named");
+        const std::optional<speed_t> speed = speed_of(line.baud);
+        if (!speed || (line.stop_bits != 1 && line.stop_bits != 2))
+            return Port_Result::fail(Port_Status::caller_error, "Unsupported line settings for " + device_name + ": " + describe(line));
 
         const int fd = ::open(device_name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return os_failure("Cannot open " + device_name, errno);
@@ -62,12 +82,15 @@ public:
         ::cfmakeraw(&settings);
         settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
         settings.c_cflag |= CS8 | CLOCAL | CREAD;
+        if (line.parity != Parity::none) settings.c_cflag |= PARENB;
+        if (line.parity == Parity::odd) settings.c_cflag |= PARODD;
+        if (line.stop_bits == 2) settings.c_cflag |= CSTOPB;
         settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
         settings.c_cc[VMIN] = 0;
         settings.c_cc[VTIME] = 0;
-        if (::cfsetispeed(&settings, B115200) != 0 || ::cfsetospeed(&settings, B115200) != 0 ||
+        if (::cfsetispeed(&settings, *speed) != 0 || ::cfsetospeed(&settings, *speed) != 0 ||
             ::tcsetattr(fd, TCSANOW, &settings) != 0)
-            return fail_and_close(fd, "Cannot set " + device_name + " to 115200 8N1");
+            return fail_and_close(fd, "Cannot set " + device_name + " to " + describe(line));
 
         fd_ = fd;
         device_ = device_name;

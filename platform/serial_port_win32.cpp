@@ -69,10 +69,14 @@ class Win32_Serial_Port final : public Serial_Transport {
 public:
     ~Win32_Serial_Port() override { close(); }
 
-    Port_Result open(const std::string& device_name) override {
+    Port_Result open(const std::string& device_name) override { return open_with(device_name, Serial_Settings{}); }
+
+    Port_Result open_with(const std::string& device_name, const Serial_Settings& line) override {
         std::lock_guard lock(mutex_);
         close_locked();
         if (device_name.empty()) return Port_Result::fail(Port_Status::caller_error, "No serial port named");
+        if (line.baud == 0 || (line.stop_bits != 1 && line.stop_bits != 2))
+            return Port_Result::fail(Port_Status::caller_error, "Unsupported line settings for " + device_name + ": " + describe(line));
 
         // No sharing: while this program holds the port, another open gets "access denied".
         HANDLE h = CreateFileW(win32::wide(device_name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -87,10 +91,10 @@ public:
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
         if (!GetCommState(h, &dcb)) return fail_and_close(h, "Cannot read the settings of " + device_name);
-        dcb.BaudRate = CBR_115200;
+        dcb.BaudRate = line.baud;  // CBR_ values are the rates themselves
         dcb.ByteSize = 8;
-        dcb.Parity = NOPARITY;
-        dcb.StopBits = ONESTOPBIT;
+        dcb.Parity = line.parity == Parity::odd ? ODDPARITY : line.parity == Parity::even ? EVENPARITY : NOPARITY;
+        dcb.StopBits = line.stop_bits == 2 ? TWOSTOPBITS : ONESTOPBIT;
         dcb.fBinary = TRUE;
         dcb.fParity = FALSE;
         dcb.fOutxCtsFlow = FALSE;
@@ -106,7 +110,7 @@ public:
         dcb.fAbortOnError = FALSE;
         dcb.XonLim = flow_limit;
         dcb.XoffLim = flow_limit;
-        if (!SetCommState(h, &dcb)) return fail_and_close(h, "Cannot set " + device_name + " to 115200 8N1");
+        if (!SetCommState(h, &dcb)) return fail_and_close(h, "Cannot set " + device_name + " to " + describe(line));
 
         // A read ends when it has all it asked for, or with what it has after the total constant: a
         // read of what is queued (never more than the driver counts) returns at once, the waiting

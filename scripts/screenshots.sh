@@ -16,3 +16,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" "$root/screenshots" "$root/dist/
 # The README's walk-through shows these; they are kept in the repository.
 mkdir -p "$root/docs/walkthrough"
 cp "$root/screenshots/walkthrough/"*.png "$root/docs/walkthrough/"
+# Both Preview panels of the register map editors, in each shipped language, for the README.
+mkdir -p "$root/docs/preview"
+for dir in "$root/screenshots/"*/; do
+  language=$(basename "$dir")
+  for panel in receive transmit; do
+    [ -f "$dir/Preview_Dialog_$panel.png" ] && cp "$dir/Preview_Dialog_$panel.png" "$root/docs/preview/$panel-$language.png"
+  done
+done

@@ -17,7 +17,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
 )
 # The tests, the benchmarks and the screenshots.
-[ "${1:-}" = "--run" ] || packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth python3)
+# libmodbus and can-utils: the Modbus master and the CAN log tools the gateway is tested against.
+[ "${1:-}" = "--run" ] || packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth python3
+                                    libmodbus-dev can-utils)
 windows_sources=""
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)

@@ -1,18 +1,17 @@
 // The simulated device on a Linux (POSIX) pseudo-terminal.
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "file_io.h"
 #include "paced_line.h"
+#include "pseudo_terminal.h"
 #include "simulated_device.h"
 
 namespace fw::sim {
@@ -26,25 +25,11 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
-// Raw on the device's side before anyone opens the port: no echo, no CR/LF translation, no signals,
-// so frames pass byte for byte whatever the host sets on its side.
-bool make_raw(int fd) {
-    termios t{};
-    if (::tcgetattr(fd, &t) != 0) return false;
-    ::cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD;
-    ::cfsetispeed(&t, B115200);
-    ::cfsetospeed(&t, B115200);
-    return ::tcsetattr(fd, TCSANOW, &t) == 0;
-}
-
 }  // namespace
 
 struct Simulated_Device::State {
     explicit State(const Options& o) : options(o), engine(o.identity, o.faults) {}
     ~State() {
-        close_fd(master);
-        close_fd(slave_hold);
         close_fd(wake_read);
         close_fd(wake_write);
     }
@@ -52,18 +37,12 @@ struct Simulated_Device::State {
     fw::Result open_port();
     void run();
     void send(const std::vector<std::uint8_t>& bytes);
-    void remove_link();
 
     Options options;
-    std::string port;
-    int master = -1;
-    // Held open for the device's whole life: when the last slave descriptor closes, Linux hangs the
-    // master up, and the updater closes and reopens the port after the boot command, as a real USB
-    // device re-enumerates.
-    int slave_hold = -1;
+    std::unique_ptr<fw::platform::Pseudo_Terminal> pty;
+    int master = -1;     // the device's end of the pseudo-terminal
     int wake_read = -1;  // stop() writes a byte to wake the thread
     int wake_write = -1;
-    bool link_made = false;
     std::thread thread;
 
     mutable std::mutex mutex;  // guards the engine: the thread feeds it, callers read it
@@ -71,36 +50,15 @@ struct Simulated_Device::State {
 };
 
 fw::Result Simulated_Device::State::open_port() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0) return fw::Result::fail("Cannot open a pseudo-terminal: " + os_reason());
-    if (::grantpt(master) != 0 || ::unlockpt(master) != 0)
-        return fw::Result::fail("Cannot unlock the pseudo-terminal: " + os_reason());
-    char name[128] = {};
-    if (::ptsname_r(master, name, sizeof name) != 0)
-        return fw::Result::fail("Cannot name the pseudo-terminal: " + os_reason());
-    port = name;
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    if (::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK) != 0)
-        return fw::Result::fail("Cannot set the pseudo-terminal non-blocking: " + os_reason());
-
-    slave_hold = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_hold < 0) return fw::Result::fail("Cannot open " + port + ": " + os_reason());
-    if (!make_raw(slave_hold)) return fw::Result::fail("Cannot set " + port + " raw: " + os_reason());
+    std::string why_not;
+    pty = fw::platform::Pseudo_Terminal::create(options.link_path, why_not);
+    if (!pty) return fw::Result::fail(why_not);
+    master = pty->descriptor();
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return fw::Result::fail("Cannot create a pipe: " + os_reason());
     wake_read = fds[0];
     wake_write = fds[1];
-
-    if (!options.link_path.empty()) {
-        const std::filesystem::path link = fw::utf8_path(options.link_path);
-        std::error_code ec;
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec)))
-            std::filesystem::remove(link, ec);  // left by an earlier run
-        std::filesystem::create_symlink(port, link, ec);
-        if (ec) return fw::Result::fail("Cannot make the link " + options.link_path + " to " + port + ": " + ec.message());
-        link_made = true;
-    }
     return fw::Result::ok();
 }
 
@@ -155,27 +113,15 @@ void Simulated_Device::State::run() {
                 line.host_wrote(std::span(buffer.data(), static_cast<std::size_t>(n)), Clock::now());
             }
         } else if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) {
-            // Not expected while slave_hold is open; do not spin if it happens anyway.
+            // Not expected while the far end is held open; do not spin if it happens anyway.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 }
 
-void Simulated_Device::State::remove_link() {
-    if (!link_made) return;
-    std::error_code ec;
-    const std::filesystem::path link = fw::utf8_path(options.link_path);
-    // Only our own link: another run may have taken the name meanwhile.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, ec)) &&
-        std::filesystem::read_symlink(link, ec) == std::filesystem::path(port))
-        std::filesystem::remove(link, ec);
-    link_made = false;
-}
-
 fw::Expected<std::unique_ptr<Simulated_Device>> Simulated_Device::start(const Options& options) {
     auto state = std::make_unique<State>(options);
     if (fw::Result opened = state->open_port(); !opened) {
-        state->remove_link();
         return fw::Expected<std::unique_ptr<Simulated_Device>>::fail(opened.message());
     }
     State* s = state.get();
@@ -193,13 +139,12 @@ void Simulated_Device::stop() {
         [[maybe_unused]] const ssize_t n = ::write(state_->wake_write, &byte, 1);
         state_->thread.join();
     }
-    // Closing the master hangs the port up, as pulling the cable does.
-    close_fd(state_->master);
-    close_fd(state_->slave_hold);
-    state_->remove_link();
+    // Closing our end hangs the port up, as pulling the cable does, and takes the link away.
+    if (state_->pty) state_->pty->close();
+    state_->master = -1;
 }
 
-const std::string& Simulated_Device::port_path() const { return state_->port; }
+const std::string& Simulated_Device::port_path() const { return state_->pty->port_path(); }
 
 std::vector<std::uint8_t> Simulated_Device::memory(std::uint32_t address, std::size_t length) const {
     std::lock_guard lock(state_->mutex);

@@ -21,6 +21,8 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -36,6 +38,7 @@
 #include "file_io.h"
 #include "frame_grid.h"
 #include "frame_tables.h"
+#include "preview_dialog.h"
 #include "register_list.h"
 #include "register_map_dialog.h"
 #include "UReceive_NMEA2000_Frame.h"
@@ -339,6 +342,29 @@ bool shoot_catalogue(const std::string& language, const fs::path& language_dir, 
     return ok;
 }
 
+// Both Preview panels on the sample configuration: the receive one after a few frames of traffic,
+// the transmit one with two register values typed.
+bool shoot_previews(fw::Preview_Dialog& preview, const fw::Comon& comon, const fs::path& dir) {
+    bool ok = true;
+    preview.setWindowModality(Qt::NonModal);
+    const fw::Register_Map rx = fw::Load_Register_Map(fw::Map_Direction::receive, comon.File_RCobDef, comon.File_RInfoCob);
+    if (!preview.Prepare(rx, 1)) return false;
+    preview.E_Candump->setPlainText("(1718000000.100000) can0 09F11210#00A86100000AFF7F\n"
+                                    "(1718000000.150000) can0 09FD0211#00E803102702FFFF\n"
+                                    "(1718000000.200000) can0 0DF20100#400A0012B40F05FF\n");
+    preview.show();
+    ok = save(&preview, dir / "Preview_Dialog_receive.png") && ok;
+    preview.hide();
+    const fw::Register_Map tx = fw::Load_Register_Map(fw::Map_Direction::transmit, comon.File_TCobDef, comon.File_TInfoCob);
+    if (!preview.Prepare(tx, 0)) return false;
+    preview.T_Registers->item(0, fw::Preview_Dialog::Col_Value)->setText("1");
+    preview.T_Registers->item(1, fw::Preview_Dialog::Col_Value)->setText("0x0102");
+    preview.show();
+    ok = save(&preview, dir / "Preview_Dialog_transmit.png") && ok;
+    preview.hide();
+    return ok;
+}
+
 bool shoot_language(const std::string& language, const fs::path& language_dir, const fs::path& out_dir) {
     const App_Folder app("fw_screenshots", language_dir);
     for (const char* name : sample_configurations) fw::Create_Configuration(fw::path_utf8(app.path / "PROJECTS"), name);
@@ -371,12 +397,14 @@ bool shoot_language(const std::string& language, const fs::path& language_dir, c
 
     for (const auto& entry : main_window.Dialogs()) {
         QDialog* d = entry.dialog;
+        if (d == main_window.FPreview) continue;  // shown below, with traffic and values in it
         d->setWindowModality(Qt::NonModal);
         d->show();
         select_sample(d);
         ok = save(d, dir / (d->objectName().toStdString() + ".png")) && ok;
         d->hide();
     }
+    ok = shoot_previews(*main_window.FPreview, comon, dir) && ok;
     main_window.hide();
     return ok;
 }

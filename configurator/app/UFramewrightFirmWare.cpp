@@ -28,6 +28,7 @@
 #include "configurations.h"
 #include "file_io.h"
 #include "keyboard_access.h"
+#include "preview_dialog.h"
 #include "settings_file.h"
 #include "ui_common.h"
 #include "web_links.h"
@@ -156,6 +157,11 @@ void TFFramewrightFirmWare::Create_Dialogs() {
     Step_Actions[Btn_Prm_Gen] = [this] { FParGen->exec(); };
     Step_Actions[Btn_Receive_NMEA] = [this] { FReceive_NMEA2000_Frame->exec(); };
     Step_Actions[Btn_Transmit_NMEA] = [this] { FTransmit_NMEA2000_Frame->exec(); };
+    FPreview = Create_Dialog<Preview_Dialog>();
+    for (Register_Map_Dialog* editor : {static_cast<Register_Map_Dialog*>(FDefineRecNMEA2000),
+                                        static_cast<Register_Map_Dialog*>(FDefineTransNMEA2000)}) {
+        editor->Open_Preview = [this](const Register_Map& map, int frame) { FPreview->Show_For(map, frame); };
+    }
     Step_Actions[Btn_Def_Rec_NMEA] = [this] { FDefineRecNMEA2000->exec(); };
     Step_Actions[Btn_Def_Tra_NMEA] = [this] { FDefineTransNMEA2000->exec(); };
 

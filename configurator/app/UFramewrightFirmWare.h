@@ -34,6 +34,7 @@ class TFTransmit_NMEA2000_Frame;
 class TFDefineRecNMEA2000;
 class TFDefineTransNMEA2000;
 class TFBoot;
+class Preview_Dialog;
 namespace bank {
 class BankBuilder;
 }
@@ -120,6 +121,7 @@ public:
     TFDefineRecNMEA2000* FDefineRecNMEA2000 = nullptr;
     TFDefineTransNMEA2000* FDefineTransNMEA2000 = nullptr;
     TFBoot* FBoot = nullptr;
+    Preview_Dialog* FPreview = nullptr;  // the register map editors' Preview
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -56,8 +56,10 @@ constexpr const auto& Rx = RCobDef_Attributes;
 constexpr const auto& Tx = TCobDef_Attributes;
 constexpr const auto& Map = Map_Attributes;
 
-Expected<doc::Document> load_document(const std::string& path) {
-    doc::Document d = doc::Document::load(path);
+Expected<doc::Document> load_document(const std::string& path, const Unsaved_Texts* unsaved) {
+    const auto held = unsaved ? unsaved->find(path) : Unsaved_Texts::const_iterator{};
+    doc::Document d = unsaved && held != unsaved->end() ? doc::Document::parse(held->second, path)
+                                                        : doc::Document::load(path);
     if (d.exists() && !d.parsed()) return Expected<doc::Document>::fail(d.error());
     return d;
 }
@@ -70,8 +72,8 @@ std::size_t count_rows(pugi::xml_node parent) {
 }
 
 // A frame table, refused whole when the device cannot take all its rows.
-Expected<doc::Document> load_frame_table(const std::string& path) {
-    auto loaded = load_document(path);
+Expected<doc::Document> load_frame_table(const std::string& path, const Unsaved_Texts* unsaved) {
+    auto loaded = load_document(path, unsaved);
     if (!loaded) return loaded;
     const std::size_t rows = count_rows(loaded->root());
     if (rows > Frame_Records_Per_Table) {
@@ -158,7 +160,7 @@ void BankBuilder::Clear_Register_Maps() {
 }
 
 Result BankBuilder::Load_ParGen(const std::string& path) {
-    auto loaded = load_document(path);
+    auto loaded = load_document(path, unsaved_);
     if (!loaded) return Result::fail(loaded.message());
     const doc::Document& d = loaded.value();
     if (!d.exists()) return Result::ok();
@@ -193,7 +195,7 @@ Result BankBuilder::load_receive_frames(const std::string& path) {
     GeneralParam& g = tables_->general;
     g.rx_frames_address = Rx_Frames_Address;
     g.rx_frame_count = 0;
-    auto table = load_frame_table(path);
+    auto table = load_frame_table(path, unsaved_);
     if (!table) return Result::fail(table.message());
     std::uint32_t d = 0;
     int number = 1;
@@ -230,7 +232,7 @@ Result BankBuilder::load_transmit_frames(const std::string& path) {
     GeneralParam& g = tables_->general;
     g.tx_frames_address = Tx_Frames_Address;
     g.tx_frame_count = 0;
-    auto table = load_frame_table(path);
+    auto table = load_frame_table(path, unsaved_);
     if (!table) return Result::fail(table.message());
     std::uint32_t d = 0;
     int number = 1;
@@ -273,7 +275,7 @@ Result BankBuilder::load_receive_map(const std::string& path) {
     GeneralParam& g = tables_->general;
     g.rx_registers_address = Rx_Registers_Address;
     g.rx_register_count = 0;
-    auto loaded = load_document(path);
+    auto loaded = load_document(path, unsaved_);
     if (!loaded) return Result::fail(loaded.message());
     std::array<std::uint16_t, Frame_Records_Per_Table> offsets{};
     for (std::size_t i = 0; i < offsets.size(); ++i) offsets[i] = tables_->rx_frames[i].data_offset;
@@ -285,7 +287,7 @@ Result BankBuilder::load_transmit_map(const std::string& path) {
     GeneralParam& g = tables_->general;
     g.tx_registers_address = Tx_Registers_Address;
     g.tx_register_count = 0;
-    auto loaded = load_document(path);
+    auto loaded = load_document(path, unsaved_);
     if (!loaded) return Result::fail(loaded.message());
     const doc::Document& d = loaded.value();
     if (!d.exists()) return Result::ok();
@@ -333,7 +335,14 @@ std::size_t BankBuilder::Write_General_Param(std::size_t start, std::span<std::u
     return start + General_Param_Block_Size;
 }
 
-Result BankBuilder::Build_Bank(const Configuration_Files& documents) {
+Result BankBuilder::Build_Bank(const Configuration_Files& documents, const Unsaved_Texts& unsaved) {
+    unsaved_ = &unsaved;
+    const Result built = build(documents);
+    unsaved_ = nullptr;
+    return built;
+}
+
+Result BankBuilder::build(const Configuration_Files& documents) {
     Bank_Length = 0;
     Init_General_Param();
     Clear_Frame_Tables();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -18,6 +19,10 @@
 namespace fw::bank {
 
 inline constexpr const char* Bank_File_Name = "bank.bin";
+
+// Document texts a build takes in place of the files at these paths: a dialog's unsaved edits,
+// previewed without writing them.
+using Unsaved_Texts = std::map<std::string, std::string>;
 
 // <dir_conf>/bin/bank.bin
 std::string bank_file_path(const std::string& dir_conf);
@@ -35,7 +40,7 @@ public:
     // Reads the documents and assembles the image. A refused build (a document that cannot be
     // parsed, a row lacking a required attribute, more rows than the device takes) says which file,
     // row and attribute, and leaves no image to save.
-    Result Build_Bank(const Configuration_Files& documents);
+    Result Build_Bank(const Configuration_Files& documents, const Unsaved_Texts& unsaved = {});
     // Writes the image of the last successful build to <dir_conf>/bin/bank.bin, replacing the file
     // only once the new one is complete.
     Result Save_Bank(const std::string& dir_conf) const;
@@ -67,6 +72,7 @@ private:
         std::array<std::uint8_t, Bank_Image_Size> Bank_Buffer;
     };
 
+    Result build(const Configuration_Files& documents);
     Result load_receive_frames(const std::string& path);
     Result load_transmit_frames(const std::string& path);
     Result load_receive_map(const std::string& path);
@@ -74,6 +80,7 @@ private:
 
     std::unique_ptr<Tables> tables_;
     std::size_t Bank_Length = 0;
+    const Unsaved_Texts* unsaved_ = nullptr;  // during a build only
 };
 
 }  // namespace fw::bank

@@ -75,6 +75,8 @@ constexpr int Bottom_Top = Client_Height - Margin - Dialog_Button_Height;
 constexpr int Capacity_Top = Bottom_Top - Label_Height - 8;
 constexpr int Lists_Height = Capacity_Top - 8 - Lists_Top;
 constexpr int Export_Width = 100;
+constexpr int Preview_Text = 1100;       // "Preview"
+constexpr int Preview_Hint_Text = 1101;  // "Try the register map, unsaved changes included, ..."
 
 constexpr int Item_Padding = 8;  // left and right of a list line's text
 
@@ -220,6 +222,9 @@ void Register_Map_Dialog::Lay_Out() {
     L_Registers_Used->setObjectName("L_Registers_Used");
     Btn_Export = new QPushButton(this);
     Btn_Export->setGeometry(Frames_Left, Bottom_Top, Export_Width, Dialog_Button_Height);
+    Btn_Preview = new QPushButton(this);
+    Btn_Preview->setGeometry(Frames_Left + Export_Width + Column_Gap, Bottom_Top, Export_Width, Dialog_Button_Height);
+    Btn_Preview->hide();
     Btn_OK = new QPushButton(this);
     Btn_OK->setDefault(true);
     Btn_Cancel = new QPushButton(this);
@@ -231,6 +236,7 @@ void Register_Map_Dialog::Lay_Out() {
     connect(LB_NMEA2000_Frames, &QListWidget::currentRowChanged, this, [this] { LB_NMEA2000_FramesClick(); });
     connect(LB_Modbus_Regs, &QListWidget::currentRowChanged, this, [this] { LB_Modbus_RegsClick(); });
     connect(Btn_Export, &QPushButton::clicked, this, &Register_Map_Dialog::Btn_ExportClick);
+    connect(Btn_Preview, &QPushButton::clicked, this, &Register_Map_Dialog::Btn_PreviewClick);
     connect(Btn_OK, &QPushButton::clicked, this, &Register_Map_Dialog::Btn_OKClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -280,6 +286,9 @@ void Register_Map_Dialog::Set_Lang() {
     CB_Byte_High_Part->setAccessibleName(joined(Text(c.high1), Text(c.high2)));
     CB_Byte_Low_Part->setAccessibleName(joined(Text(c.low1), Text(c.low2)));
     Btn_Export->setAccessibleDescription(text(e.Export_Hint));
+    Btn_Preview->setText(text(Preview_Text));
+    Btn_Preview->setToolTip(text(Preview_Hint_Text));
+    Btn_Preview->setAccessibleDescription(text(Preview_Hint_Text));
 
     if (Transmit()) {
         L_Send_on_Write->setText(text(c.send_on_write));
@@ -300,6 +309,7 @@ void Register_Map_Dialog::showEvent(QShowEvent* event) {
 }
 
 void Register_Map_Dialog::FormShow() {
+    Btn_Preview->setVisible(static_cast<bool>(Open_Preview));
     const Comon& c = ctx_.comon;
     if (Transmit()) {
         editor.Load(c.File_TCobDef, c.File_TInfoCob);
@@ -491,6 +501,10 @@ void Register_Map_Dialog::Btn_OKClick() {
         return;
     }
     accept();
+}
+
+void Register_Map_Dialog::Btn_PreviewClick() {
+    if (Open_Preview) Open_Preview(editor.Map(), Selected_Frame());
 }
 
 // The list holds this editor's registers as they stand, unsaved changes included, and the other

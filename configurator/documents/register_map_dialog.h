@@ -35,6 +35,7 @@ public:
     void Btn_ExportClick();
     // Map Field: the registers that carry a field of the selected frame, in a Modbus master's byte order.
     void Btn_Map_FieldClick();
+    void Btn_PreviewClick();
 
     void Aggiorna_Lista_Frame();
     void Aggiorna_Lista_ModReg();
@@ -56,6 +57,9 @@ public:
     // Asks where Export writes, offering `suggested`; "" when the user cancels. A file dialog
     // unless a test puts a stand-in here.
     std::function<std::string(const std::string& suggested)> Ask_Export_File;
+    // Opens the preview of this editor's map as it stands, unsaved changes included, with the frame
+    // selected in the list (-1 none). Filled by the main window; without it there is no Preview button.
+    std::function<void(const Register_Map& map, int selected_frame)> Open_Preview;
 
     // The frames with their registers (Lista_NMEA2000_Frame) and the copy buffer, which outlives
     // each showing.
@@ -90,6 +94,7 @@ public:
     Map_Field_Dialog* Map_Field_Window = nullptr;
     QLabel* L_Registers_Used = nullptr;  // the registers used of the device's capacity
     QPushButton* Btn_Export = nullptr;
+    QPushButton* Btn_Preview = nullptr;  // shown once Open_Preview is set
     QPushButton* Btn_OK = nullptr;
     QPushButton* Btn_Cancel = nullptr;
 

@@ -57,7 +57,15 @@ public:
         termios t{};
         if (::tcgetattr(slave_, &t) != 0) return std::nullopt;
         Line_Settings s;
-        s.baud = ::cfgetospeed(&t) == B115200 && ::cfgetispeed(&t) == B115200 ? 115200U : 0U;
+        const speed_t speed = ::cfgetospeed(&t);
+        if (speed == ::cfgetispeed(&t)) {
+            const std::pair<speed_t, unsigned> rates[] = {{B1200, 1200U},  {B2400, 2400U},   {B4800, 4800U},
+                                                          {B9600, 9600U},  {B19200, 19200U}, {B38400, 38400U},
+                                                          {B57600, 57600U}, {B115200, 115200U}};
+            for (const auto& [code, rate] : rates) {
+                if (speed == code) s.baud = rate;
+            }
+        }
         s.data_bits = (t.c_cflag & CSIZE) == CS8 ? 8U : (t.c_cflag & CSIZE) == CS7 ? 7U : 0U;
         s.parity = (t.c_cflag & PARENB) != 0;
         s.two_stop_bits = (t.c_cflag & CSTOPB) != 0;

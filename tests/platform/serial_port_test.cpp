@@ -216,6 +216,36 @@ TEST_F(Serial_Pty, OpenSetsRaw115200EightNoneOneWithoutFlowControl) {
     EXPECT_TRUE(settings->raw);
 }
 
+// The gateway's Modbus lines: the configured rate, 2 stop bits where there is no parity. (Linux
+// pseudo-terminals clear the parity flag whatever is asked, so parity cannot be seen here.)
+TEST_F(Serial_Pty, OpenWithSetsTheLineAsked) {
+    struct Case {
+        Serial_Settings line;
+        bool two_stop_bits;
+    };
+    const Case cases[] = {
+        {{9600, Parity::none, 2}, true},
+        {{19200, Parity::even, 1}, false},
+        {{1200, Parity::odd, 1}, false},
+        {{115200, Parity::none, 1}, false},
+    };
+    for (const Case& c : cases) {
+        port_->close();
+        const auto opened = port_->open_with(pty_->port(), c.line);
+        ASSERT_TRUE(opened) << opened.message;
+        const auto settings = pty_->settings();
+        ASSERT_TRUE(settings.has_value());
+        EXPECT_EQ(settings->baud, c.line.baud);
+        EXPECT_EQ(settings->data_bits, 8u);
+        EXPECT_EQ(settings->two_stop_bits, c.two_stop_bits) << describe(c.line);
+        EXPECT_TRUE(settings->raw);
+    }
+    port_->close();
+    const auto refused = port_->open_with(pty_->port(), {14400, Parity::none, 2});
+    EXPECT_EQ(refused.status, Port_Status::caller_error);
+    EXPECT_THAT(refused.message, HasSubstr("14400 8N2"));
+}
+
 TEST_F(Serial_Pty, WrittenBytesReachTheOtherSideExactly) {
     auto bytes = every_byte_value();
     bytes.insert(bytes.end(), {'\r', '\n', '\r'});
