@@ -22,6 +22,7 @@ void add_read_device_command(CLI::App& app, Action& action); // read-device
 void add_pargen_command(CLI::App& app, Action& action);      // check-pargen
 void add_check_command(CLI::App& app, Action& action);       // check
 void add_export_command(CLI::App& app, Action& action);      // export-registers
+void add_pgn_command(CLI::App& app, Action& action);         // pgn
 void add_simulator_command(CLI::App& app, Action& action);   // simulate-device (where pseudo-terminals exist)
 void add_import_bank_command(CLI::App& app, Action& action); // import-bank
 void add_preview_command(CLI::App& app, Action& action);      // preview

@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "file_io.h"
+#include "program_catalogue.h"
 #include "register_list.h"
 #include "register_maps.h"
 #include "row_names.h"
@@ -56,7 +57,12 @@ int export_registers(const Export_Options& o) {
     const auto transmit = load_map(o.project_dir, Map_Direction::transmit);
     if (!receive || !transmit) return Exit_Failed;
 
-    const auto lines = Register_List(*receive, *transmit);
+    const catalogue::Catalogue& names = Program_Catalogue();
+    if (names.empty()) {
+        std::cerr << Command << ": the NMEA 2000 catalogue could not be read, so no field is named: "
+                  << Program_Catalogue_Fault() << "\n";
+    }
+    const auto lines = Register_List(*receive, *transmit, &names);
     const Export_Format format = o.format == "html" ? Export_Format::html : Export_Format::csv;
     const std::string name = configuration_name(o.project_dir);
     if (o.output.empty()) {

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     fw::console::add_pargen_command(app, action);
     fw::console::add_check_command(app, action);
     fw::console::add_export_command(app, action);
+    fw::console::add_pgn_command(app, action);
     fw::console::add_preview_command(app, action);
     fw::console::add_simulate_gateway_command(app, action);
 

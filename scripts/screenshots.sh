@@ -12,7 +12,7 @@ rm -rf "$root/screenshots"
 mkdir -p "$root/screenshots"
 # The debug build carries LeakSanitizer; the desktop libraries keep a few buffers to the end.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" "$root/screenshots" "$root/dist/LANGUAGE"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" "$root/screenshots" "$root/dist/LANGUAGE" "$root/dist/catalogue"
 # The README's walk-through shows these; they are kept in the repository.
 mkdir -p "$root/docs/walkthrough"
 cp "$root/screenshots/walkthrough/"*.png "$root/docs/walkthrough/"

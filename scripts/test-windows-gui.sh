@@ -191,7 +191,8 @@ grep -qa requireAdministrator "$build/app/Framewright_NMEA2000_Modbus_Slave.exe"
 
 run_installer
 for f in Framewright_NMEA2000_Modbus_Slave.exe USB_38104_Update.exe framewright.exe uninstall.exe \
-  Qt6Core.dll Qt6Widgets.dll platforms/qwindows.dll LANGUAGE/Italiano.lng; do
+  Qt6Core.dll Qt6Widgets.dll platforms/qwindows.dll LANGUAGE/Italiano.lng CATALOGUE/pgns.txt CATALOGUE/LICENSE \
+  CATALOGUE/NOTICE; do
   [ -f "$installed/$f" ] || fail "the installer did not install $f"
 done
 for d in MASTER PROJECTS; do [ -d "$installed/$d" ] || fail "the installer made no $d folder"; done

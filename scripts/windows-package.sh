@@ -4,7 +4,8 @@
 # Prints the installer's path on its last line.
 #
 # Installed: the two programs and the console tool, the Qt and runtime DLLs and plugins deployed
-# beside them, and the shipped language files; MASTER and PROJECTS are made empty. Never installed:
+# beside them, the shipped language files and the NMEA 2000 catalogue (CATALOGUE, with its licence
+# and NOTICE); MASTER and PROJECTS are made empty. Never installed:
 # what a run of the programs leaves in the build's folder (Framewright.xml, configurations).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,13 +24,14 @@ app=$build/app
 package=$build/package
 stage=$package/stage
 rm -rf "$package"
-mkdir -p "$stage/LANGUAGE"
+mkdir -p "$stage/LANGUAGE" "$stage/CATALOGUE"
 
 # The programs and DLLs of the application folder, the plugins in their folders, the language
-# files from the sources.
+# files and the catalogue from the sources.
 cp "$app"/*.exe "$app"/*.dll "$stage/"
 (cd "$app" && find . -mindepth 2 -name '*.dll' -print0 | xargs -0 -r cp --parents -t "$stage")
 cp -r dist/LANGUAGE/. "$stage/LANGUAGE/"
+cp -r dist/catalogue/. "$stage/CATALOGUE/"
 
 # The install and remove lists, in NSIS' terms: Windows separators, "$" doubled.
 nsis_path() { local p=${1//\//\\}; printf '%s' "${p//\$/\$\$}"; }

@@ -1,19 +1,23 @@
-// fw_screenshots OUT_DIR [LANGUAGE_DIR]: shows the configurator's main window and every dialog it
-// creates, in English and in each language file of LANGUAGE_DIR, and saves each as a PNG in
-// OUT_DIR/<language>/<form>.png; then the steps of a first update, as the README walks through
-// them, in OUT_DIR/walkthrough/. Run it on a real display (make screenshots uses Xvfb).
+// fw_screenshots OUT_DIR [LANGUAGE_DIR [CATALOGUE_DIR]]: shows the configurator's main window and
+// every dialog it creates, in English and in each language file of LANGUAGE_DIR, and saves each as
+// a PNG in OUT_DIR/<language>/<form>.png; then the steps of a first update, as the README walks
+// through them, and the NMEA 2000 catalogue in a frame table and a register editor (English and
+// Italian), in OUT_DIR/walkthrough/. Run it on a real display (make screenshots uses Xvfb).
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,8 +33,10 @@
 #include "UParGen.h"
 #include "UReceive_NMEA2000_Frame.h"
 #include "Unit1.h"
+#include "catalogue.h"
 #include "configurations.h"
 #include "file_io.h"
+#include "frame_grid.h"
 #include "frame_tables.h"
 #include "preview_dialog.h"
 #include "register_list.h"
@@ -152,6 +158,13 @@ struct App_Folder {
     fs::path path;
 };
 
+// The catalogue beside the programs, as a build lays out the application folder.
+void add_catalogue(const fs::path& app, const fs::path& catalogue_dir) {
+    if (catalogue_dir.empty() || !fs::is_directory(catalogue_dir)) return;
+    fs::create_directories(app / "CATALOGUE");
+    fs::copy(catalogue_dir, app / "CATALOGUE", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 // The configurator started in an application folder, its update dialog listing the simulated device.
 struct Configurator {
     explicit Configurator(const fs::path& app) : window(ctx, fw::path_utf8(app)) {
@@ -184,16 +197,40 @@ bool shoot_updater(const fs::path& file) {
     return ok;
 }
 
+// The dialog with the open list of a combo box drawn below it, as the user sees it open.
+bool save_with_open_list(QDialog* d, QComboBox* list, const fs::path& file) {
+    settle();
+    list->showPopup();
+    settle();
+    const QPixmap popup = list->view()->window()->grab();
+    list->hidePopup();
+    const QPixmap dialog = d->grab();
+    const QPoint at = list->mapTo(d, QPoint(0, list->height()));
+    QPixmap shot(std::max(dialog.width(), at.x() + popup.width()), std::max(dialog.height(), at.y() + popup.height()));
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    painter.drawPixmap(0, 0, dialog);
+    painter.drawPixmap(at, popup);
+    painter.end();
+    if (!shot.save(QString::fromStdString(fw::path_utf8(file)), "PNG")) {
+        std::cerr << "fw_screenshots: cannot write " << fw::path_utf8(file) << "\n";
+        return false;
+    }
+    std::cout << fw::path_utf8(file) << "\n";
+    return true;
+}
+
 // The register list as its HTML export reads, shown the way a browser lays out its table.
-bool shoot_register_list(const fs::path& project, const std::string& name, const fs::path& file) {
+bool shoot_register_list(const fs::path& project, const std::string& name, const fw::catalogue::Catalogue& names,
+                         const fs::path& file) {
     const auto at = [&](const char* doc) { return fw::path_utf8(project / doc); };
     const fw::Register_Map rx =
         fw::Load_Register_Map(fw::Map_Direction::receive, at(fw::RCobDef_File_Name), at(fw::RInfoCob_File_Name));
     const fw::Register_Map tx =
         fw::Load_Register_Map(fw::Map_Direction::transmit, at(fw::TCobDef_File_Name), at(fw::TInfoCob_File_Name));
     QTextBrowser page;
-    page.setHtml(QString::fromStdString(fw::Register_List_HTML(fw::Register_List(rx, tx), name)));
-    page.resize(760, 330);
+    page.setHtml(QString::fromStdString(fw::Register_List_HTML(fw::Register_List(rx, tx, &names), name)));
+    page.resize(1180, 330);
     page.show();
     const bool ok = save(&page, file);
     page.hide();
@@ -203,8 +240,9 @@ bool shoot_register_list(const fs::path& project, const std::string& name, const
 // A newcomer's first update, step by step: a new configuration, its communication settings, the
 // frames it receives and their registers, the register list, the update dialog with the simulated
 // device, the updater's window, and the dialog afterwards.
-bool shoot_walkthrough(const fs::path& language_dir, const fs::path& out_dir) {
+bool shoot_walkthrough(const fs::path& language_dir, const fs::path& catalogue_dir, const fs::path& out_dir) {
     const App_Folder app("fw_walkthrough", language_dir);
+    add_catalogue(app.path, catalogue_dir);
     fs::create_directories(out_dir);
     bool ok = true;
     Configurator configurator(app.path);
@@ -236,11 +274,16 @@ bool shoot_walkthrough(const fs::path& language_dir, const fs::path& out_dir) {
     once_open(w.FDefineRecNMEA2000, [&] {
         w.FDefineRecNMEA2000->LB_NMEA2000_Frames->setCurrentRow(2);
         w.FDefineRecNMEA2000->LB_Modbus_Regs->setCurrentRow(1);
-        ok = save(w.FDefineRecNMEA2000, out_dir / "5-receive-registers.png") && ok;
+        // The high byte's list open: the fields each byte holds, from the catalogue.
+        ok = save_with_open_list(w.FDefineRecNMEA2000, w.FDefineRecNMEA2000->CB_Byte_High_Part,
+                                 out_dir / "5-receive-registers.png") &&
+             ok;
         w.FDefineRecNMEA2000->Btn_Cancel->click();
     });
     w.Btn_Def_Rec_NMEA->click();
-    ok = shoot_register_list(project, configurator.comon.Conf_Name, out_dir / "6-register-list.png") && ok;
+    ok = shoot_register_list(project, configurator.comon.Conf_Name, configurator.ctx.Catalogue(),
+                             out_dir / "6-register-list.png") &&
+         ok;
     ok = save(&w, out_dir / "7-configuration-open.png") && ok;
 
     w.FBoot->Start_Program = [&](const std::string&, const std::vector<std::string>&) {
@@ -265,6 +308,51 @@ bool shoot_walkthrough(const fs::path& language_dir, const fs::path& out_dir) {
     });
     w.Btn_Read_Device->click();
     w.hide();
+    return ok;
+}
+
+// Steps 3 and 4 with the NMEA 2000 catalogue in another language: the receive frame table naming
+// the current row's PGN under the grid, and the receive register editor naming each byte's fields,
+// engine speed mapped by Map Field (high byte 3, low byte 2), as catalogue-<picture>-<language>.png.
+bool shoot_catalogue(const std::string& language, const fs::path& language_dir, const fs::path& catalogue_dir,
+                     const fs::path& out_dir) {
+    const App_Folder app("fw_catalogue_shots", language_dir);
+    add_catalogue(app.path, catalogue_dir);
+    fw::Create_Configuration(fw::path_utf8(app.path / "PROJECTS"), active_configuration);
+    const fs::path conf = app.path / "PROJECTS" / active_configuration;
+    fw::Write_Frame_Table<fw::Receive_Table>(
+        fw::path_utf8(conf / fw::RCobDef_File_Name),
+        {{"127488", "0", "N", "N", "", "", "N", "N", "1000", "Engine Parameters, Rapid Update"},
+         {"127489", "0", "N", "Y", "1", "26", "N", "N", "1000", "Engine Parameters, Dynamic"},
+         {"130306", "17", "N", "N", "", "", "N", "N", "1000", "Wind Data"},
+         {"127250", "16", "N", "N", "", "", "N", "N", "1000", "Vessel Heading"}});
+    fw::Settings settings;
+    settings.Language_Name = language;
+    settings.Conf_Name = active_configuration;
+    fw::Save_Setting(fw::path_utf8(app.path / fw::Settings_File_Name), settings);
+
+    Configurator configurator(app.path);
+    fw::TFFramewrightFirmWare& w = configurator.window;
+    const std::string suffix = "-" + language;
+    bool ok = true;
+
+    fw::Frame_Table_Dialog* table = w.FReceive_NMEA2000_Frame;
+    table->setWindowModality(Qt::NonModal);
+    table->show();
+    table->sga->setCurrentIndex(table->Model()->index(1, fw::rx_col::PGN));
+    ok = save(table, out_dir / ("catalogue-frame-table" + suffix + ".png")) && ok;
+    table->hide();
+
+    fw::Register_Map_Dialog* editor = w.FDefineRecNMEA2000;
+    editor->setWindowModality(Qt::NonModal);
+    editor->show();
+    editor->LB_NMEA2000_Frames->setCurrentRow(0);
+    editor->editor.Map_Field(0, editor->editor.Plan_Map_Field(0, 1, "1", fw::Word_Order::high_word_first));
+    editor->Aggiorna_Lista_ModReg();
+    editor->Set_Lang();  // and the count of registers with it
+    editor->LB_Modbus_Regs->setCurrentRow(0);
+    ok = save_with_open_list(editor, editor->CB_Byte_High_Part, out_dir / ("catalogue-register-editor" + suffix + ".png")) && ok;
+    editor->hide();
     return ok;
 }
 
@@ -339,14 +427,15 @@ bool shoot_language(const std::string& language, const fs::path& language_dir, c
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: fw_screenshots OUT_DIR [LANGUAGE_DIR]\n";
+    if (argc < 2 || argc > 4) {
+        std::cerr << "usage: fw_screenshots OUT_DIR [LANGUAGE_DIR [CATALOGUE_DIR]]\n";
         return 2;
     }
     QApplication app = fw::Make_Application(argc, argv);
     fw::Apply_Application_Style(app);
     const fs::path out_dir = fw::utf8_path(argv[1]);
-    const fs::path language_dir = argc == 3 ? fw::utf8_path(argv[2]) : fs::path();
+    const fs::path language_dir = argc >= 3 ? fw::utf8_path(argv[2]) : fs::path();
+    const fs::path catalogue_dir = argc == 4 ? fw::utf8_path(argv[3]) : fs::path();
 
     std::vector<std::string> languages = {fw::Default_Language};
     if (!language_dir.empty() && fs::is_directory(language_dir)) {
@@ -359,6 +448,11 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (const std::string& language : languages) ok = shoot_language(language, language_dir, out_dir) && ok;
-    ok = shoot_walkthrough(language_dir, out_dir / "walkthrough") && ok;
+    ok = shoot_walkthrough(language_dir, catalogue_dir, out_dir / "walkthrough") && ok;
+    // Steps 3 and 4 in the other languages; the walk-through shows them in English.
+    for (const std::string& language : languages) {
+        if (language == fw::Default_Language) continue;
+        ok = shoot_catalogue(language, language_dir, catalogue_dir, out_dir / "walkthrough") && ok;
+    }
     return ok ? 0 : 1;
 }

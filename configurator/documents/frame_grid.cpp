@@ -47,6 +47,7 @@ int Frame_Grid_Model::columnCount(const QModelIndex& parent) const { return pare
 QVariant Frame_Grid_Model::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const int column = index.column();
+    if (role == Qt::ToolTipRole) return Tool_Tip ? to_qt(Tool_Tip(grid_row(index), column)) : QVariant();
     const Grid_Row& cells = grid_[at(grid_row(index))];
     const std::string& cell = at(column) < cells.size() ? cells[at(column)] : std::string();
     const Cell_Kind kind = shape_.kind(column);
@@ -81,6 +82,7 @@ bool Frame_Grid_Model::setData(const QModelIndex& index, const QVariant& value, 
         return false;
     }
     emit dataChanged(index, index);
+    emit Cell_Edited(grid_row(index), column);
     emit Edited();
     return true;
 }
@@ -214,6 +216,9 @@ void Frame_Grid_View::keyPressEvent(QKeyEvent* event) {
         Paste_At_Current();
     } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
         Clear_Selected_Text();
+    } else if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier && state() != EditingState &&
+               currentIndex().isValid()) {
+        emit Choice_Requested(Frame_Grid_Model::grid_row(currentIndex()), currentIndex().column());
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter moves down a row, as in a spreadsheet; an open editor moves there once it closes.
         if (state() != EditingState) Move_Down();

@@ -2,6 +2,9 @@
 // The grid `sga` of the frame table dialogs: a table model over the core's plain grid (model row
 // i is grid row i + 1, model column c is grid column c, hidden columns included) and a table view
 // that edits it by keyboard as a spreadsheet does.
+#include <functional>
+#include <string>
+
 #include <QAbstractTableModel>
 #include <QTableView>
 
@@ -35,9 +38,14 @@ public:
     void Cells_Changed(const Cell_Block& block);
     void Headers_Changed();
 
+    // The tooltip of a cell (grid numbering); none when unset or empty.
+    std::function<std::string(int row, int column)> Tool_Tip;
+
 signals:
     // Any cell changed, through the view or one of the calls above.
     void Edited();
+    // The user changed one cell through the view (grid numbering).
+    void Cell_Edited(int row, int column);
 
 private:
     Grid& grid_;
@@ -61,6 +69,10 @@ public:
     void Go_Home();
     // Closes an open cell editor without taking its text, as a reset of the model would.
     void Drop_Editor();
+
+signals:
+    // F4 on a cell that is not being edited: the dialog offers a choice for the cell.
+    void Choice_Requested(int row, int column);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -10,7 +10,10 @@
 
 #include "file_io.h"
 #include "frame_grid.h"
+#include "frame_suggestions.h"
 #include "grid_rows.h"
+#include "pgn_catalogue.h"
+#include "pgn_picker.h"
 #include "register_moves.h"
 #include "ui_common.h"
 
@@ -24,7 +27,9 @@ constexpr int Client_Height = 337;
 constexpr int Grid_Left = 8;
 constexpr int Grid_Top = Title_Panel_Height + 8;
 constexpr int Buttons_Top = Client_Height - Dialog_Margin - Dialog_Button_Height;
-constexpr int Grid_Height = Buttons_Top - 8 - Grid_Top;
+constexpr int Pgn_Line_Height = 18;
+constexpr int Pgn_Line_Top = Buttons_Top - 6 - Pgn_Line_Height;
+constexpr int Grid_Height = Pgn_Line_Top - 4 - Grid_Top;
 constexpr int Row_Button_Width = 100;
 constexpr int Counter_Width = 210;
 constexpr int Gap = 8;
@@ -66,9 +71,16 @@ void Frame_Table_Dialog::Lay_Out() {
     Btn_DelRow->setGeometry(Grid_Left, Buttons_Top, Row_Button_Width, Dialog_Button_Height);
     Btn_InsRow = new QPushButton(this);
     Btn_InsRow->setGeometry(Grid_Left + Row_Button_Width + Gap, Buttons_Top, Row_Button_Width, Dialog_Button_Height);
+    Btn_Pgn_Picker = new QPushButton(this);
+    Btn_Pgn_Picker->setObjectName("Btn_Pgn_Picker");
+    Btn_Pgn_Picker->setGeometry(Btn_InsRow->x() + Row_Button_Width + Gap, Buttons_Top, Row_Button_Width,
+                                Dialog_Button_Height);
+    L_Pgn_Line = Plain_Label(this, Grid_Left, Pgn_Line_Top, Client_Width - 2 * Grid_Left, Pgn_Line_Height);
+    L_Pgn_Line->setObjectName("L_Pgn_Line");
+    Picker = new Pgn_Picker(ctx_, this);
     L_Rows_Used = new QLabel(this);
     L_Rows_Used->setTextFormat(Qt::PlainText);
-    L_Rows_Used->setGeometry(Btn_InsRow->x() + Row_Button_Width + 2 * Gap, Buttons_Top, Counter_Width,
+    L_Rows_Used->setGeometry(Btn_Pgn_Picker->x() + Row_Button_Width + 2 * Gap, Buttons_Top, Counter_Width,
                              Dialog_Button_Height);
     L_Bytes = new QLabel(this);
     L_Bytes->setTextFormat(Qt::PlainText);
@@ -81,13 +93,26 @@ void Frame_Table_Dialog::Lay_Out() {
                         Dialog_Button_Height);
     Btn_OK->setDefault(true);
 
-    // Tab order: the grid first, then the row buttons, then OK and Cancel.
+    // Tab order: the grid first, then the row buttons and the picker, then OK and Cancel.
     setTabOrder(sga, Btn_DelRow);
     setTabOrder(Btn_DelRow, Btn_InsRow);
-    setTabOrder(Btn_InsRow, Btn_OK);
+    setTabOrder(Btn_InsRow, Btn_Pgn_Picker);
+    setTabOrder(Btn_Pgn_Picker, Btn_OK);
     setTabOrder(Btn_OK, Btn_Cancel);
 
     connect(model_, &Frame_Grid_Model::Edited, this, &Frame_Table_Dialog::Update_Counters);
+    connect(model_, &Frame_Grid_Model::Edited, this, &Frame_Table_Dialog::Update_Pgn_Line);
+    connect(model_, &Frame_Grid_Model::Cell_Edited, this, &Frame_Table_Dialog::Suggest);
+    connect(sga->selectionModel(), &QItemSelectionModel::currentChanged, this, &Frame_Table_Dialog::Update_Pgn_Line);
+    connect(sga, &Frame_Grid_View::Choice_Requested, this, [this](int row, int column) {
+        if (column == kind_.pgn_column) Pick_Pgn(row);
+    });
+    connect(Btn_Pgn_Picker, &QPushButton::clicked, this, &Frame_Table_Dialog::Btn_Pgn_PickerClick);
+    model_->Tool_Tip = [this](int row, int column) {
+        if (column != kind_.pgn_column) return std::string();
+        return Pgn_Tooltip(ctx_.Catalogue(), ctx_.catalogue.Fault(), Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)],
+                           Transmit(), [this](int index) { return text(index); });
+    };
     connect(Btn_DelRow, &QPushButton::clicked, this, &Frame_Table_Dialog::Btn_DelRowClick);
     connect(Btn_InsRow, &QPushButton::clicked, this, &Frame_Table_Dialog::Btn_InsRowClick);
     connect(Btn_OK, &QPushButton::clicked, this, &Frame_Table_Dialog::Btn_OKClick);
@@ -109,10 +134,52 @@ void Frame_Table_Dialog::Set_Lang() {
     label(Btn_Cancel, kind_.texts + dialog_text::Cancel);
     label(Btn_DelRow, kind_.texts + dialog_text::Delete_Row);
     label(Btn_InsRow, kind_.texts + dialog_text::Insert_Row);
+    label(Btn_Pgn_Picker, cat_text::Picker_Button);
+    Btn_Pgn_Picker->setToolTip(to_qt(text(cat_text::Picker_Hint)));
+    Btn_Pgn_Picker->setAccessibleDescription(Btn_Pgn_Picker->toolTip());
+    L_Pgn_Line->setAccessibleName(to_qt(text(cat_text::Pgn_Line_Name)));
+    Picker->Set_Lang();
     for (std::size_t c = 0; c < kind_.headers.size() && c < Cells[0].size(); ++c) Cells[0][c] = text(kind_.headers[c]);
     model_->Headers_Changed();
     sga->setAccessibleName(to_qt(text(kind_.texts + dialog_text::Caption)));
     Update_Counters();
+    Update_Pgn_Line();
+}
+
+// Read when the line is shown, so the catalogue is read at the first frame table opened, not at
+// the program's start.
+void Frame_Table_Dialog::Update_Pgn_Line() {
+    const std::string& pgn = Cells[static_cast<std::size_t>(sga->Current_Row())][static_cast<std::size_t>(kind_.pgn_column)];
+    if (!Catalogue_Pgn(pgn)) {
+        L_Pgn_Line->clear();
+        L_Pgn_Line->setAccessibleDescription({});
+        return;
+    }
+    const std::string line = Pgn_Line(ctx_.Catalogue(), ctx_.catalogue.Fault(), pgn, Transmit(),
+                                      [this](int index) { return text(index); });
+    L_Pgn_Line->setText(to_qt(line));
+    L_Pgn_Line->setAccessibleDescription(L_Pgn_Line->text());
+}
+
+void Frame_Table_Dialog::Btn_Pgn_PickerClick() { Pick_Pgn(sga->Current_Row()); }
+
+void Frame_Table_Dialog::Pick_Pgn(int row) {
+    const std::string& now = Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(kind_.pgn_column)];
+    const auto pgn = Picker->Pick(now);
+    const QModelIndex cell = model_->index(row - 1, kind_.pgn_column);
+    if (pgn) model_->setData(cell, QString::number(*pgn), Qt::EditRole);
+    sga->setCurrentIndex(cell);
+    sga->setFocus();
+}
+
+void Frame_Table_Dialog::Suggest(int row, int column) {
+    if (column != kind_.pgn_column) return;
+    Grid_Row& cells = Cells[static_cast<std::size_t>(row)];
+    const auto pgn = Catalogue_Pgn(cells[static_cast<std::size_t>(column)]);
+    const catalogue::Definition* d = pgn ? ctx_.Catalogue().First(*pgn) : nullptr;
+    if (d == nullptr) return;
+    const bool filled = Transmit() ? Suggest_Transmit_Row(cells, *d) : Suggest_Receive_Row(cells, *d);
+    if (filled) model_->Cells_Changed({row, row, 0, kind_.shape.columns() - 1});
 }
 
 void Frame_Table_Dialog::Update_Counters() {

@@ -25,6 +25,7 @@ namespace fw {
 
 class Frame_Grid_Model;
 class Frame_Grid_View;
+class Pgn_Picker;
 
 // Offsets from Frame_Table_Kind::texts: each dialog's block of the language table starts with these,
 // in the same order.
@@ -96,6 +97,8 @@ public:
     void Btn_CancelClick();
     void Btn_DelRowClick();
     void Btn_InsRowClick();
+    // The PGN picker for the current row's PGN cell (the button, or F4 in a PGN cell).
+    void Btn_Pgn_PickerClick();
     // Runs the table's checks; shows the first failure and answers false, or answers true.
     bool Controllo_dati();
     void setVisible(bool visible) override;
@@ -116,6 +119,10 @@ public:
     Frame_Grid_View* sga = nullptr;
     QPushButton* Btn_DelRow = nullptr;
     QPushButton* Btn_InsRow = nullptr;
+    QPushButton* Btn_Pgn_Picker = nullptr;
+    // Under the grid: what the NMEA 2000 catalogue says of the current row's PGN.
+    QLabel* L_Pgn_Line = nullptr;
+    Pgn_Picker* Picker = nullptr;
     QLabel* L_Rows_Used = nullptr;
     QLabel* L_Bytes = nullptr;
     QPushButton* Btn_OK = nullptr;
@@ -128,6 +135,12 @@ private:
     void FormShow();
     void Lay_Out();
     void Update_Counters();
+    void Update_Pgn_Line();
+    bool Transmit() const { return kind_.direction == Map_Direction::transmit; }
+    // The picker's choice into the row's PGN cell, as if typed.
+    void Pick_Pgn(int row);
+    // The catalogue's suggestions for a row whose PGN was just entered.
+    void Suggest(int row, int column);
     std::string text(int index) const;
     std::string added(int offset) const;
     // The questions before a save; false when the user answered No.

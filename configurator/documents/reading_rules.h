@@ -50,7 +50,8 @@ inline constexpr const char* Required = nullptr;
 inline constexpr int No_Column = -1;
 
 // RCobDef.xml: the dialog requires all but OnRequest and OnReq_Time; the map editor reads Mnemonic
-// only for the register list export, so a missing one is empty there; the builder needs neither
+// only for the register list export and StartByte only to name a multi-packet frame's bytes from
+// the catalogue, so a missing one is empty, or byte 1, there; the builder needs neither
 // Mnemonic nor, for a single frame, StartByte and NByte. A missing OnReq_Time shows 1000 in the
 // grid but gives the device 0.
 inline constexpr RCobDef_Rule RCobDef_Attributes[] = {
@@ -62,7 +63,7 @@ inline constexpr RCobDef_Rule RCobDef_Attributes[] = {
      Need::required, 0, 0},
     {attr::FastPacket, &RCobDef_Row::FastPacket, rx_col::Fast_Packet, Required, Need::unless_transport,
      Need::required, 0, 0},
-    {attr::StartByte, &RCobDef_Row::StartByte, rx_col::Start_Byte, Required, Need::not_read, Need::multi_packet, 0, 0},
+    {attr::StartByte, &RCobDef_Row::StartByte, rx_col::Start_Byte, Required, Need::optional, Need::multi_packet, 0, 0},
     {attr::NByte, &RCobDef_Row::NByte, rx_col::Num_Bytes, Required, Need::multi_packet, Need::multi_packet, 0, 0},
     {attr::Delete, &RCobDef_Row::Delete, rx_col::Cancel_Data, Required, Need::not_read, Need::required, 0, 0},
     {attr::OnRequest, &RCobDef_Row::OnRequest, rx_col::On_Request, "N", Need::not_read, Need::optional, 0, 0},

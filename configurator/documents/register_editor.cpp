@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "pgn_catalogue.h"
+
 namespace fw {
 
 namespace {
@@ -113,7 +115,16 @@ std::vector<Byte_Item> Register_Map_Editor::Byte_Items(int frame, const Text_Of&
     items.reserve(at(n) + 1);
     items.push_back({text(t.None), 0});
     const std::string byte = text(t.Byte);
-    for (int k = 1; k <= n; ++k) items.push_back({byte + std::to_string(k), k});
+    const catalogue::Definition* d = Definition_Of(frame);
+    for (int k = 1; k <= n; ++k) {
+        std::string item = byte + std::to_string(k);
+        if (d != nullptr) {
+            // The frame's byte k is the message's byte First_Byte + k - 1.
+            const std::string fields = Byte_Fields_Text(*d, map_.Lista_NMEA2000_Frame[at(frame)].First_Byte + k - 1, text);
+            if (!fields.empty()) item.append(": ").append(fields);
+        }
+        items.push_back({std::move(item), k});
+    }
     return items;
 }
 
@@ -175,6 +186,54 @@ Edit_Result Register_Map_Editor::Copy_Mod_Reg(int frame, int reg) {
     ACopy_HiPort = r->HiPart;
     ACopy_LoPort = r->LoPart;
     ACopy_Write = r->Write;
+    return {Edit::done};
+}
+
+const catalogue::Definition* Register_Map_Editor::Definition_Of(int frame) const {
+    if (catalogue_ == nullptr || !Is_Frame(frame)) return nullptr;
+    const auto pgn = Catalogue_Pgn(map_.Lista_NMEA2000_Frame[at(frame)].PGN);
+    return pgn ? catalogue_->First(*pgn) : nullptr;
+}
+
+Field_Plan Register_Map_Editor::Plan_Map_Field(int frame, int field, const std::string& first_index,
+                                               Word_Order order) const {
+    Field_Plan refused;
+    const catalogue::Definition* d = Definition_Of(frame);
+    if (d == nullptr || field < 0 || at(field) >= d->fields.size()) {
+        refused.refusal = cat_text::Frame_Not_Known;
+        return refused;
+    }
+    const std::optional<std::int32_t> index = Register_Index(first_index);
+    if (!index) {
+        refused.refusal = Texts().index.range;
+        return refused;
+    }
+    const TNMEA2000_Frame& f = map_.Lista_NMEA2000_Frame[at(frame)];
+    Field_Plan plan = Plan_Field(d->fields[at(field)], f.First_Byte, Num_Byte(frame), *index, order);
+    if (plan.refused()) return plan;
+    plan.registers.front().Ind_Mod = first_index;
+    for (std::size_t i = 0; i < plan.registers.size(); ++i) {
+        const std::int32_t value = *index + static_cast<std::int32_t>(i);
+        if (value > Max_Register_Index) refused.refusal = Texts().index.range;
+        else if (Check_Mod_Reg_in_Use(value, -1, -1)) refused.refusal = Texts().index.used;
+        if (refused.refused()) return refused;
+    }
+    if (registers_used_ + static_cast<int>(plan.registers.size()) > Register_Capacity) {
+        refused.refusal = Texts().Capacity_Refused;
+        return refused;
+    }
+    return plan;
+}
+
+Edit_Result Register_Map_Editor::Map_Field(int frame, const Field_Plan& plan) {
+    if (!Is_Frame(frame)) return {Edit::not_selected};
+    if (plan.refused()) return {Edit::refused, plan.refusal};
+    auto& regs = map_.Lista_NMEA2000_Frame[at(frame)].Lista_Mod_Reg;
+    for (TMod_Reg reg : plan.registers) {
+        if (map_.direction == Map_Direction::receive) reg.Write = 0;
+        regs.push_back(std::move(reg));
+        ++registers_used_;
+    }
     return {Edit::done};
 }
 

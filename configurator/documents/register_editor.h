@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
+#include "field_mapping.h"
 #include "frame_checks.h"
 #include "register_maps.h"
 #include "result.h"
@@ -106,7 +108,8 @@ public:
     // One line per register of the frame, "40; Byte 2; None;"; none without a frame.
     std::vector<std::string> Register_Lines(int frame, const Text_Of& text) const;
     // "None", then "Byte 1" to "Byte n" for the frame's n bytes (only "None" without a frame); the
-    // position of an item is the byte it stands for.
+    // position of an item is the byte it stands for. With a catalogue that knows the frame's PGN,
+    // each byte names the fields it holds: "Byte 3: Speed (bits 8-15 of 16)".
     std::vector<Byte_Item> Byte_Items(int frame, const Text_Of& text) const;
     // The item that shows a stored or pasted choice beyond the frame's bytes: "Byte 12 (frame has 8)".
     Byte_Item Byte_Beyond(int byte, int frame, const Text_Of& text) const;
@@ -129,6 +132,17 @@ public:
 
     Result Save(const std::string& map_path) const { return Save_Register_Map(map_path, map_); }
 
+    // The catalogue that names the frames' bytes and fields; none (the default) names nothing.
+    void Use_Catalogue(const catalogue::Catalogue* c) { catalogue_ = c; }
+    // The catalogue's (generic) definition of the frame's PGN; nullptr when it has none.
+    const catalogue::Definition* Definition_Of(int frame) const;
+    // Map Field: the registers that carry field `field` of the frame's definition, the first with
+    // the index text as typed, the next counting up. Refused as Plan_Field refuses, and for a frame
+    // the catalogue does not know, an index out of range or in use, and the device's capacity.
+    Field_Plan Plan_Map_Field(int frame, int field, const std::string& first_index, Word_Order order) const;
+    // Appends the planned registers to the frame's list.
+    Edit_Result Map_Field(int frame, const Field_Plan& plan);
+
     // The copy buffer: empty text and zeros until the first Copy, kept for the life of the editor.
     std::string ACopy_Ind_Mod;
     int ACopy_HiPort = 0;
@@ -142,6 +156,7 @@ private:
 
     Register_Map map_;
     int registers_used_ = 0;
+    const catalogue::Catalogue* catalogue_ = nullptr;
 };
 
 }  // namespace fw

@@ -8,14 +8,18 @@
 #include <tuple>
 #include <utility>
 
+#include "byte_fields.h"
 #include "file_io.h"
+#include "pgn_catalogue.h"
 
 namespace fw {
 
 namespace {
 
-constexpr std::array<const char*, 10> Columns = {"Direction", "Register",  "Frame",    "PGN",           "Source Address",
-                                                 "Priority",  "High Byte", "Low Byte", "Send on Write", "Mnemonic"};
+// The catalogue's columns stand after the first ten, which keep their order and format.
+constexpr std::array<const char*, 15> Columns = {"Direction", "Register",  "Frame",    "PGN",           "Source Address",
+                                                 "Priority",  "High Byte", "Low Byte", "Send on Write", "Mnemonic",
+                                                 "Field",     "Bits",      "Scale",    "Unit",          "Signed"};
 constexpr const char* Utf8_Byte_Order_Mark = "\xEF\xBB\xBF";
 constexpr const char* Csv_Line_End = "\r\n";
 
@@ -38,7 +42,55 @@ std::array<Field, Columns.size()> fields_of(const Register_Line& l) {
              {byte_word(l.HiPart), false},
              {byte_word(l.LoPart), false},
              {transmit ? (l.Write ? "yes" : "no") : "", false},
-             {l.Mnemonic, true}}};
+             {l.Mnemonic, true},
+             {l.Field, true},
+             {l.Bits, false},
+             {l.Scale, false},
+             {l.Unit, true},
+             {l.Signed, false}}};
+}
+
+// What one field of the register holds: its bits there, and whether the register's high half
+// holds bits below those of its low half (the frame's bytes put in the wrong halves).
+struct Field_In_Register {
+    int field;
+    int first_bit;
+    int last_bit;
+    int high_first_bit = -1;  // the lowest bit held by the high half, -1 when none
+    int low_last_bit = -1;    // the highest bit held by the low half, -1 when none
+};
+
+// The catalogue's columns of a register of a frame whose byte 1 is message byte `first_byte`.
+void describe(Register_Line& l, const catalogue::Definition& d, int first_byte) {
+    std::vector<Field_In_Register> held;
+    for (const auto& [part, high] : {std::pair{l.LoPart, false}, std::pair{l.HiPart, true}}) {
+        if (part <= 0) continue;
+        for (const catalogue::Byte_Piece& p : catalogue::Pieces_In_Byte(d, first_byte + part - 1)) {
+            auto it = std::find_if(held.begin(), held.end(), [&](const Field_In_Register& h) { return h.field == p.field; });
+            if (it == held.end()) it = held.insert(held.end(), {p.field, p.first_bit, p.last_bit});
+            it->first_bit = std::min(it->first_bit, p.first_bit);
+            it->last_bit = std::max(it->last_bit, p.last_bit);
+            if (high) it->high_first_bit = p.first_bit;
+            else it->low_last_bit = p.last_bit;
+        }
+    }
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.field < b.field; });
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const Field_In_Register& h = held[i];
+        const catalogue::Field& f = d.fields[static_cast<std::size_t>(h.field)];
+        const bool swapped = h.high_first_bit >= 0 && h.low_last_bit >= 0 && h.high_first_bit < h.low_last_bit;
+        // One entry per field in every column, so the columns line up. Appended piece by piece:
+        // GCC 12 at -O3 warns falsely on a literal joined to a string.
+        if (i > 0) {
+            for (std::string* column : {&l.Field, &l.Bits, &l.Scale, &l.Unit, &l.Signed}) column->append("; ");
+        }
+        l.Field.append(f.name);
+        l.Bits.append(std::to_string(h.first_bit)).append("-").append(std::to_string(h.last_bit)).append(" of ");
+        l.Bits.append(std::to_string(f.bit_length)).append(swapped ? " (bytes swapped)" : "");
+        l.Scale.append(f.resolution);
+        l.Unit.append(f.unit);
+        l.Signed.append(f.is_signed ? "yes" : "no");
+    }
 }
 
 struct Sort_Key {
@@ -55,9 +107,12 @@ bool operator<(const Sort_Key& a, const Sort_Key& b) {
     return std::tie(a.direction, a.not_a_number, a.value, a.text) < std::tie(b.direction, b.not_a_number, b.value, b.text);
 }
 
-void add_map(std::vector<std::pair<Sort_Key, Register_Line>>& out, const Register_Map& map, Map_Direction direction) {
+void add_map(std::vector<std::pair<Sort_Key, Register_Line>>& out, const Register_Map& map, Map_Direction direction,
+             const catalogue::Catalogue* c) {
     const auto& frames = map.Lista_NMEA2000_Frame;
     for (std::size_t f = 0; f < frames.size(); ++f) {
+        const auto pgn = Catalogue_Pgn(frames[f].PGN);
+        const catalogue::Definition* d = c != nullptr && pgn ? c->First(*pgn) : nullptr;
         for (const TMod_Reg& r : frames[f].Lista_Mod_Reg) {
             Register_Line l;
             l.direction = direction;
@@ -71,6 +126,7 @@ void add_map(std::vector<std::pair<Sort_Key, Register_Line>>& out, const Registe
             l.LoPart = r.LoPart;
             l.Write = direction == Map_Direction::transmit && r.Write == 1;
             l.Mnemonic = frames[f].Mnemonic;
+            if (d != nullptr) describe(l, *d, frames[f].First_Byte);
             out.emplace_back(key_of(direction, r.Ind_Mod), std::move(l));
         }
     }
@@ -126,10 +182,11 @@ bool numeric_column(std::size_t column) { return column == 1 || column == 2 || c
 
 }  // namespace
 
-std::vector<Register_Line> Register_List(const Register_Map& receive, const Register_Map& transmit) {
+std::vector<Register_Line> Register_List(const Register_Map& receive, const Register_Map& transmit,
+                                         const catalogue::Catalogue* c) {
     std::vector<std::pair<Sort_Key, Register_Line>> keyed;
-    add_map(keyed, receive, Map_Direction::receive);
-    add_map(keyed, transmit, Map_Direction::transmit);
+    add_map(keyed, receive, Map_Direction::receive, c);
+    add_map(keyed, transmit, Map_Direction::transmit, c);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Register_Line> lines;
     lines.reserve(keyed.size());

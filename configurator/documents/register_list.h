@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue.h"
 #include "register_maps.h"
 #include "result.h"
 
@@ -23,13 +24,22 @@ struct Register_Line {
     int LoPart = 0;
     bool Write = false;     // transmit only: the frame is sent when the master writes the register
     std::string Mnemonic;
+    // From the catalogue, what the register's bytes carry; several fields separated by "; ", all
+    // empty when the catalogue does not know the PGN.
+    std::string Field;   // the fields' names
+    std::string Bits;    // the bits of each field the register holds: "0-15 of 16", "8-15 of 16 (bytes swapped)"
+    std::string Scale;   // the resolution: value = raw x scale
+    std::string Unit;
+    std::string Signed;  // "yes" / "no"
 
     bool operator==(const Register_Line&) const = default;
 };
 
 // The lines of both maps: receive before transmit, by register index within a direction (indexes
-// that are not numbers after all others), registers with equal indexes in map order.
-std::vector<Register_Line> Register_List(const Register_Map& receive, const Register_Map& transmit);
+// that are not numbers after all others), registers with equal indexes in map order. With a
+// catalogue, each line says which fields the register's bytes carry.
+std::vector<Register_Line> Register_List(const Register_Map& receive, const Register_Map& transmit,
+                                         const catalogue::Catalogue* c = nullptr);
 
 enum class Export_Format { csv, html };
 

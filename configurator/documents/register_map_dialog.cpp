@@ -9,9 +9,11 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -19,6 +21,8 @@
 #include <QTextOption>
 
 #include "file_io.h"
+#include "map_field_dialog.h"
+#include "pgn_catalogue.h"
 #include "register_list.h"
 #include "ui_common.h"
 
@@ -208,6 +212,11 @@ void Register_Map_Dialog::Lay_Out() {
     Btn_Delete = command(2, 0, 3);
     Btn_Copy = command(0, 1, 2);
     Btn_Paste = command(1, 1, 2);
+    Btn_Map_Field = command(0, 2, 1);
+    Btn_Map_Field->setObjectName("Btn_Map_Field");
+    Map_Field_Window = new Map_Field_Dialog(ctx_, this);
+    // The fields a byte holds make long items: the open list is wider than the closed one.
+    for (QComboBox* list : {CB_Byte_High_Part, CB_Byte_Low_Part}) list->view()->setTextElideMode(Qt::ElideNone);
 
     L_Registers_Used = Plain_Label(this, Frames_Left, Capacity_Top, Fields_Left - Column_Gap - Frames_Left, Label_Height);
     L_Registers_Used->setObjectName("L_Registers_Used");
@@ -259,6 +268,10 @@ void Register_Map_Dialog::Set_Lang() {
     Btn_Delete->setText(text(c.del));
     Btn_Copy->setText(text(c.copy));
     Btn_Paste->setText(text(c.paste));
+    Btn_Map_Field->setText(text(cat_text::Map_Field_Button));
+    Btn_Map_Field->setToolTip(text(cat_text::Map_Field_Hint));
+    Btn_Map_Field->setAccessibleDescription(text(cat_text::Map_Field_Hint));
+    Map_Field_Window->Set_Lang();
     Btn_OK->setText(text(c.ok));
     Btn_Cancel->setText(text(c.cancel));
     Btn_Export->setText(text(e.Export));
@@ -303,6 +316,7 @@ void Register_Map_Dialog::FormShow() {
     } else {
         editor.Load(c.File_RCobDef, c.File_RInfoCob);
     }
+    editor.Use_Catalogue(&ctx_.Catalogue());
     Aggiorna_Lista_Frame();
     Aggiorna_Lista_ModReg();
     Aggiorna_Green_Fields();
@@ -374,6 +388,9 @@ void Register_Map_Dialog::Aggiorna_Lista_Byte() {
         list->clear();
         for (const Byte_Item& item : items) list->addItem(to_qt(item.text), item.byte);
         list->setCurrentIndex(0);
+        // The open list is as wide as its longest item, the fields a byte holds included.
+        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 2 * Item_Padding +
+                                      list->view()->verticalScrollBar()->sizeHint().width());
     }
     if (Transmit()) CB_SendJ1939_OnModWrite->setCurrentIndex(0);
 }
@@ -426,6 +443,8 @@ void Register_Map_Dialog::Btn_Click(QObject* Sender) {
         Copy_Mod_Reg();
     } else if (Sender == Btn_Paste) {
         Paste_Mod_Reg();
+    } else if (Sender == Btn_Map_Field) {
+        Btn_Map_FieldClick();
     }
 }
 
@@ -503,9 +522,42 @@ void Register_Map_Dialog::Btn_ExportClick() {
         ctx_.boxes.Error(Text(t.Export_Failed) + other.status.message());
         return;
     }
-    const auto lines = Transmit() ? Register_List(other, editor.Map()) : Register_List(editor.Map(), other);
+    const catalogue::Catalogue* names = &ctx_.Catalogue();
+    const auto lines =
+        Transmit() ? Register_List(other, editor.Map(), names) : Register_List(editor.Map(), other, names);
     const Result written = Export_Register_List(path, Export_Format_Of(path), lines, c.Conf_Name);
     if (!written) ctx_.boxes.Error(Text(t.Export_Failed) + written.message());
+}
+
+void Register_Map_Dialog::Btn_Map_FieldClick() {
+    const int frame = Selected_Frame();
+    if (frame < 0) return;
+    const catalogue::Definition* d = editor.Definition_Of(frame);
+    if (d == nullptr) {
+        std::string message = Text(cat_text::Frame_Not_Known);
+        if (!ctx_.catalogue.Fault().empty()) message.append("\n").append(Text(cat_text::Unreadable)).append(ctx_.catalogue.Fault());
+        ctx_.boxes.Error(message);
+        return;
+    }
+    Map_Field_Window->Offer(*d, from_qt(E_Index_Modbus->text()));
+    Map_Field_Window->Take = [this, frame] { return Take_Map_Field(frame); };
+    Map_Field_Window->exec();
+}
+
+bool Register_Map_Dialog::Take_Map_Field(int frame) {
+    const int field = Map_Field_Window->Field();
+    const Field_Plan plan = editor.Plan_Map_Field(frame, field, Map_Field_Window->First_Index(), Map_Field_Window->Order());
+    if (plan.refused()) {
+        ctx_.boxes.Error(plan.Refusal_Text(Texts()));
+        return false;
+    }
+    const catalogue::Definition* d = editor.Definition_Of(frame);
+    const std::string question = plan.Bits_Question(d->fields[static_cast<std::size_t>(field)].name, Texts());
+    if (!question.empty() && !ctx_.boxes.Question(question)) return false;
+    editor.Map_Field(frame, plan);
+    Aggiorna_Lista_ModReg();
+    Show_Capacity();
+    return true;
 }
 
 std::string Register_Map_Dialog::Export_File_Dialog(const std::string& suggested) {

@@ -19,6 +19,8 @@ class QPushButton;
 
 namespace fw {
 
+class Map_Field_Dialog;
+
 class Register_Map_Dialog : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
     void Btn_Click(QObject* Sender);
     void Btn_OKClick();
     void Btn_ExportClick();
+    // Map Field: the registers that carry a field of the selected frame, in a Modbus master's byte order.
+    void Btn_Map_FieldClick();
     void Btn_PreviewClick();
 
     void Aggiorna_Lista_Frame();
@@ -86,6 +90,8 @@ public:
     QPushButton* Btn_Delete = nullptr;
     QPushButton* Btn_Copy = nullptr;
     QPushButton* Btn_Paste = nullptr;
+    QPushButton* Btn_Map_Field = nullptr;
+    Map_Field_Dialog* Map_Field_Window = nullptr;
     QLabel* L_Registers_Used = nullptr;  // the registers used of the device's capacity
     QPushButton* Btn_Export = nullptr;
     QPushButton* Btn_Preview = nullptr;  // shown once Open_Preview is set
@@ -106,6 +112,8 @@ private:
     void Show_Capacity();
     void Refuse(const Edit_Result& result);
     std::string Export_File_Dialog(const std::string& suggested);
+    // The Map Field window's OK: true when the registers were created (or nothing is left to do).
+    bool Take_Map_Field(int frame);
 
     App_Context& ctx_;
     int byte_list_frame_ = -1;  // the frame whose bytes the byte lists offer

@@ -68,6 +68,7 @@ struct Frame_Rules {
     const Rule& transport;
     const Rule& fast_packet;
     const Rule& count;  // bytes of a multi-packet frame
+    const Rule* start;  // first byte a multi-packet frame keeps; nullptr: the transmit table has none
     const Rule& mnemonic;
     bool (*is_flag)(std::string_view);
 };
@@ -75,7 +76,7 @@ struct Frame_Rules {
 template <class Rule, std::size_t N>
 Frame_Rules<Rule> frame_rules(const Rule (&rules)[N], const char* priority, const char* data_page,
                               const char* transport, const char* fast_packet, const char* count,
-                              bool (*is_flag)(std::string_view)) {
+                              const char* start, bool (*is_flag)(std::string_view)) {
     return {priority != nullptr ? &rule_of(rules, priority) : nullptr,
             rule_of(rules, data_page),
             rule_of(rules, attr::PGN),
@@ -83,14 +84,16 @@ Frame_Rules<Rule> frame_rules(const Rule (&rules)[N], const char* priority, cons
             rule_of(rules, transport),
             rule_of(rules, fast_packet),
             rule_of(rules, count),
+            start != nullptr ? &rule_of(rules, start) : nullptr,
             rule_of(rules, attr::Mnemonic),
             is_flag};
 }
 const Frame_Rules<RCobDef_Rule> Receive_Frame_Rules = frame_rules(
-    RCobDef_Attributes, nullptr, attr::DataPage, attr::MultiFrame, attr::FastPacket, attr::NByte, Editor_Rules::receive_flag);
+    RCobDef_Attributes, nullptr, attr::DataPage, attr::MultiFrame, attr::FastPacket, attr::NByte, attr::StartByte,
+    Editor_Rules::receive_flag);
 const Frame_Rules<TCobDef_Rule> Transmit_Frame_Rules =
     frame_rules(TCobDef_Attributes, attr::Priority, attr::DP, attr::Trans_Prot, attr::Fast_Prot, attr::Max_Bytes,
-                Editor_Rules::transmit_flag);
+                nullptr, Editor_Rules::transmit_flag);
 
 // One frame row of either table by the editor's rules; nullopt when a required attribute is missing.
 template <class Rule>
@@ -114,6 +117,13 @@ std::optional<TNMEA2000_Frame> frame_of(Editor_Reader& r, const Frame_Rules<Rule
     // The count attribute of a multi-packet frame, else a single frame's 8.
     frame.Num_Byte = count != nullptr ? Text_To_Int_Def(count, Editor_Rules::Num_Byte_Not_A_Number)
                                       : Editor_Rules::Single_Frame_Bytes;
+    // Only to name the bytes from the catalogue: a start the frame table's check would refuse
+    // names them from the message's first byte.
+    if (multi_packet && rules.start != nullptr) {
+        const char* start = r.take(*rules.start, false);
+        const std::int32_t first = start != nullptr ? Text_To_Int_Def(start, 1) : 1;
+        frame.First_Byte = first >= 1 ? first : 1;
+    }
     frame.Mnemonic = text_or_empty(take_required(rules.mnemonic));
     return frame;
 }

@@ -40,6 +40,9 @@ struct TNMEA2000_Frame {
     std::string PGN;             // the PGN text with the data page folded in (check_PGN)
     std::string Source_Address;  // the ID_DEV text, unchanged
     int Num_Byte = 8;            // bytes offered for selection
+    // The byte of the message that the frame's byte 1 is: a received multi-packet frame keeps its
+    // bytes from StartByte on, so its byte k is byte StartByte + k - 1 of the message; 1 otherwise.
+    int First_Byte = 1;
     std::vector<TMod_Reg> Lista_Mod_Reg;  // in creation order
     std::string Mnemonic;        // the frame row's Mnemonic, for the register list export; "" when missing
 

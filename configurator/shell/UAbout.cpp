@@ -22,6 +22,10 @@ constexpr int Logo_Size = 88;
 constexpr int Text_Left = 116;
 constexpr int Value_Left = 222;
 constexpr int Label_Height = 16;
+constexpr int Catalogue_Width = 294;
+constexpr int Catalogue_Height = 14;  // between the logo and the web address
+constexpr int About_Catalogue_Text = 1060;   // "NMEA 2000 catalogue: canboat, "
+constexpr int About_Unreadable_Text = 1013;  // "the catalogue could not be read: "
 
 // The maker's logo, drawn rather than shipped as a picture file.
 QPixmap maker_logo() {
@@ -76,6 +80,9 @@ TFAbout::TFAbout(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
     Label4->setGeometry(12, 120, 280, 16);
     Label4->setStyleSheet("color: #1f4e8c; text-decoration: underline;");
     connect(Label4, &Clickable_Label::clicked, this, &TFAbout::Label4Click);
+    // Between the logo and the web address, left of OK.
+    L_Catalogue = Plain_Label(this, 12, 104, Catalogue_Width, Catalogue_Height);
+    L_Catalogue->setObjectName("L_Catalogue");
 
     LbButton1 = new QPushButton("OK", this);
     LbButton1->setGeometry(Client_Width - Dialog_Margin - Dialog_Button_Width, Client_Height - Dialog_Margin - Dialog_Button_Height,
@@ -86,8 +93,25 @@ TFAbout::TFAbout(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
 }
 
 void TFAbout::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) {
+        FormShow();
+        Show_Catalogue();
+    }
     QDialog::showEvent(event);
+}
+
+// "NMEA 2000 catalogue: canboat, 6.0.2, Apache-2.0"; without a readable catalogue a question mark,
+// and why in the tooltip (a path does not fit the line).
+void TFAbout::Show_Catalogue() {
+    const catalogue::Catalogue& c = ctx_.Catalogue();
+    const catalogue::Source& s = c.source();
+    const std::string line = ctx_.lang.Text(About_Catalogue_Text) + (c.empty() ? "?" : s.version + ", " + s.licence);
+    const std::string detail = c.empty() ? ctx_.lang.Text(About_Unreadable_Text) + ctx_.catalogue.Fault()
+                                         : s.package + " " + s.version + ", " + s.licence;
+    L_Catalogue->setText(to_qt(line));
+    L_Catalogue->setToolTip(to_qt(detail));
+    L_Catalogue->setAccessibleName(L_Catalogue->text());
+    L_Catalogue->setAccessibleDescription(L_Catalogue->toolTip());
 }
 
 void TFAbout::FormShow() {

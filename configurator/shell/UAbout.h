@@ -1,6 +1,7 @@
 #pragma once
 // The About box: fixed texts (not from the language table), the maker's logo and web address,
-// both opening the maker's home page.
+// both opening the maker's home page; and one line naming the NMEA 2000 catalogue's source,
+// version and licence, in the language in use.
 #include <QDialog>
 
 #include "app_context.h"
@@ -29,6 +30,8 @@ public:
     QLabel* Label8 = nullptr;
     QLabel* Label12 = nullptr;
     Clickable_Label* Label4 = nullptr;
+    // The NMEA 2000 catalogue's source, version and licence (canboat, Apache-2.0).
+    QLabel* L_Catalogue = nullptr;
     QPushButton* LbButton1 = nullptr;
 
 protected:
@@ -36,6 +39,8 @@ protected:
 
 private:
     void FormShow();
+    // Read at showing only: the catalogue is read on first use, never at the program's start.
+    void Show_Catalogue();
 
     App_Context& ctx_;
 };

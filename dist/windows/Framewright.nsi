@@ -1,5 +1,6 @@
-; The Windows installer: the application folder under Program Files, a Start-menu entry for the
-; configurator, and an uninstaller. Made by scripts/windows-package.sh (make windows-package), which
+; The Windows installer: the application folder under Program Files (the programs, the language
+; files, and the NMEA 2000 catalogue in CATALOGUE with canboat's licence and NOTICE), a Start-menu
+; entry for the configurator, and an uninstaller. Made by scripts/windows-package.sh (make windows-package), which
 ; passes FILES and UNFILES (the lists of files to install and to remove, which it writes from the
 ; application folder), VERSION and OUTFILE.
 ;

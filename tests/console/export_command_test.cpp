@@ -29,12 +29,15 @@ protected:
     fw::test::Temp_Folder folder_;
 };
 
+// The catalogue's columns after the first ten: register 7 takes the heading's bytes into the wrong
+// halves, which the Bits column shows.
 const std::string expected_csv =
     "\xEF\xBB\xBF"
-    "Direction,Register,Frame,PGN,Source Address,Priority,High Byte,Low Byte,Send on Write,Mnemonic\r\n"
-    "receive,3,1,127250,16,,none,1,,Heading\r\n"
-    "receive,7,1,127250,16,,2,3,,Heading\r\n"
-    "transmit,3,1,65288,35,6,1,none,yes,\"Alarm, bilge\"\r\n";
+    "Direction,Register,Frame,PGN,Source Address,Priority,High Byte,Low Byte,Send on Write,Mnemonic,"
+    "Field,Bits,Scale,Unit,Signed\r\n"
+    "receive,3,1,127250,16,,none,1,,Heading,SID,0-7 of 8,1,,no\r\n"
+    "receive,7,1,127250,16,,2,3,,Heading,Heading,0-15 of 16 (bytes swapped),0.0001,rad,no\r\n"
+    "transmit,3,1,65288,35,6,1,none,yes,\"Alarm, bilge\",Manufacturer Code,0-7 of 11,1,,no\r\n";
 
 TEST_F(ExportCommand, CsvToStandardOutputByteForByte) {
     const fw::test::Tool_Run r = fw::test::run_framewright({"export-registers", dir()});
@@ -42,6 +45,31 @@ TEST_F(ExportCommand, CsvToStandardOutputByteForByte) {
     EXPECT_EQ(r.err, "");
     // The comparison reads CR LF as LF on Windows: a CR added by a text-mode stream would show.
     EXPECT_EQ(r.out, fw::test::as_text(expected_csv));
+}
+
+// A register over two fields of one byte, and a fast-packet frame kept from byte 12 of the message:
+// its bytes 3 and 4 are the message's 14 and 15, the upper half of the engine hours.
+TEST_F(ExportCommand, CatalogueColumnsFollowTheFramesBytes) {
+    write("RCobDef.xml",
+          "<COBID><row DataPage=\"0\" PGN=\"130306\" ID_DEV=\"16\" MultiFrame=\"N\" FastPacket=\"N\" StartByte=\"\" "
+          "NByte=\"\" Delete=\"N\" Mnemonic=\"Wind\"/><row DataPage=\"0\" PGN=\"127489\" ID_DEV=\"16\" MultiFrame=\"N\" "
+          "FastPacket=\"Y\" StartByte=\"12\" NByte=\"4\" Delete=\"N\" Mnemonic=\"Hours\"/><row DataPage=\"0\" "
+          "PGN=\"127487\" ID_DEV=\"16\" MultiFrame=\"N\" FastPacket=\"N\" StartByte=\"\" NByte=\"\" Delete=\"N\" "
+          "Mnemonic=\"Unknown\"/></COBID>");
+    write("RInfoCob.xml", "<RInfoCob><row Index=\"1\" NrPdo=\"1\" PosComp=\"6\"/><row Index=\"2\" NrPdo=\"2\" "
+                          "PosComp=\"262147\"/><row Index=\"3\" NrPdo=\"3\" PosComp=\"1\"/></RInfoCob>");
+    write("TInfoCob.xml", "<TInfoCob/>");
+    const fw::test::Tool_Run r = fw::test::run_framewright({"export-registers", dir()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // CR LF as the reader sees it: as_text reads it as LF on Windows.
+    EXPECT_NE(r.out.find(fw::test::as_text("\r\nreceive,1,1,130306,16,,none,6,,Wind,Reference; Reserved,0-2 of 3; 0-4 of 21,1; 1,; ,no; no\r\n")),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(fw::test::as_text("\r\nreceive,2,2,127489,16,,4,3,,Hours,Total Engine hours,16-31 of 32,1,s,no\r\n")),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(fw::test::as_text("\r\nreceive,3,3,127487,16,,none,1,,Unknown,,,,,\r\n")), std::string::npos)
+        << r.out;
 }
 
 TEST_F(ExportCommand, HtmlToAFileTitledWithTheFolder) {

@@ -73,14 +73,15 @@ TEST_F(RegisterList, CsvLineByLineSortedByDirectionThenIndex) {
     ASSERT_EQ(csv.rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 byte-order mark";
     EXPECT_EQ(csv_lines(csv.substr(3)),
               (std::vector<std::string>{
-                  "Direction,Register,Frame,PGN,Source Address,Priority,High Byte,Low Byte,Send on Write,Mnemonic",
-                  "receive,1,2,130306,17,,3,4,,\"Wind Data, apparent\"",
-                  "receive,2,2,130306,17,,5,6,,\"Wind Data, apparent\"",
-                  "receive,32,1,0x1F112,16,,2,3,,Vessel Heading",
-                  "receive,100,3,127489,0,,none,26,,\"Engine \xC3\xB6l \"\"main\"\"\"",
-                  "transmit,1,1,127237,35,2,20,21,no,\"'=HYPERLINK(\"\"x\"\")\"",
-                  "transmit,2,2,65288,35,6,none,1,yes,Alarm <b>",
-                  "transmit,16,1,127237,35,2,none,none,no,\"'=HYPERLINK(\"\"x\"\")\"",
+                  "Direction,Register,Frame,PGN,Source Address,Priority,High Byte,Low Byte,Send on Write,Mnemonic,"
+                  "Field,Bits,Scale,Unit,Signed",
+                  "receive,1,2,130306,17,,3,4,,\"Wind Data, apparent\"" ",,,,,",
+                  "receive,2,2,130306,17,,5,6,,\"Wind Data, apparent\"" ",,,,,",
+                  "receive,32,1,0x1F112,16,,2,3,,Vessel Heading" ",,,,,",
+                  "receive,100,3,127489,0,,none,26,,\"Engine \xC3\xB6l \"\"main\"\"\"" ",,,,,",
+                  "transmit,1,1,127237,35,2,20,21,no,\"'=HYPERLINK(\"\"x\"\")\"" ",,,,,",
+                  "transmit,2,2,65288,35,6,none,1,yes,Alarm <b>" ",,,,,",
+                  "transmit,16,1,127237,35,2,none,none,no,\"'=HYPERLINK(\"\"x\"\")\"" ",,,,,",
               }));
 }
 
@@ -129,7 +130,7 @@ TEST(RegisterListCsv, FormulaGuardOnlyForTextsFromTheDocuments) {
     l.Priority = "\t6";
     l.Mnemonic = "line\nbreak";
     const std::string csv = fw::Register_List_CSV({l});
-    EXPECT_NE(csv.find("\r\ntransmit,'-1,1,'+1,'@x,'\t6,none,none,no,\"line\nbreak\"\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\ntransmit,'-1,1,'+1,'@x,'\t6,none,none,no,\"line\nbreak\",,,,,\r\n"), std::string::npos) << csv;
 }
 
 TEST(RegisterListFormat, ByTheFilesEnding) {

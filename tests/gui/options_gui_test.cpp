@@ -450,6 +450,16 @@ TEST_F(Options, AboutBoxByKeyboard) {
     EXPECT_EQ(urls.opened, (std::vector<std::string>(2, Home_Page_URL(comon.Web_Server))));
 }
 
+// The catalogue's source, version and licence, read from the catalogue beside the program.
+TEST_F(Options, AboutBoxNamesTheCatalogue) {
+    make_folder("CATALOGUE");
+    write_file("CATALOGUE/pgns.txt", "V\t@canboat/pgns\t6.0.2\tApache-2.0\t6.0.1\nP\t127488\tS\t8\t2\t100\tEngine\n");
+    TFAbout about(ctx, nullptr);
+    about.show();
+    EXPECT_EQ(about.L_Catalogue->text().toStdString(), "NMEA 2000 catalogue: canboat, 6.0.2, Apache-2.0");
+    EXPECT_EQ(about.size(), QSize(406, 148));
+}
+
 TEST_F(Options, AboutBoxShowsFixedTextsAndOpensTheHomePage) {
     Url_Catcher urls;
     TFAbout about(ctx, nullptr);
@@ -460,6 +470,8 @@ TEST_F(Options, AboutBoxShowsFixedTextsAndOpensTheHomePage) {
     EXPECT_EQ(about.Label9->text().toStdString(), "SW38104");
     EXPECT_EQ(about.Label10->text().toStdString(), "1.000");
     EXPECT_EQ(about.Label12->text().toStdString(), "MN38104");
+    // The catalogue of this application folder is missing here: the line says why.
+    EXPECT_EQ(about.L_Catalogue->text().toStdString().rfind("NMEA 2000 catalogue: canboat, ", 0), 0u);
     emit about.Label4->clicked();
     emit about.Image2->clicked();
     EXPECT_EQ(urls.opened, (std::vector<std::string>(2, Home_Page_URL(comon.Web_Server))));

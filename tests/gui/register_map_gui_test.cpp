@@ -402,9 +402,10 @@ TEST_F(Register_Maps, ExportWritesBothMapsWithThisEditorsUnsavedChanges) {
     EXPECT_EQ(offered, std::vector<std::string>{join_path(comon.Dir_Conf, "Boat_Modbus_Registers.csv")});
     EXPECT_EQ(read_file("list.csv"),
               "\xEF\xBB\xBF"
-              "Direction,Register,Frame,PGN,Source Address,Priority,High Byte,Low Byte,Send on Write,Mnemonic\r\n"
-              "receive,32,2,0x1F010,3,,2,3,,Proprietary\r\n"
-              "transmit,3,1,65288,35,6,1,none,yes,Alarm\r\n");
+              "Direction,Register,Frame,PGN,Source Address,Priority,High Byte,Low Byte,Send on Write,Mnemonic,"
+              "Field,Bits,Scale,Unit,Signed\r\n"
+              "receive,32,2,0x1F010,3,,2,3,,Proprietary,,,,,\r\n"
+              "transmit,3,1,65288,35,6,1,none,yes,Alarm,,,,,\r\n");
     EXPECT_FALSE(file_exists(comon.File_RInfoCob)) << "exporting saves nothing";
 
     answer = app_path("list.html");

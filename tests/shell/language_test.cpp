@@ -215,7 +215,8 @@ TEST(DefaultLanguage, HoldsTheTextsOfEachBlockAndBlanksElsewhere) {
     // Each dialog owns one block; nothing outside the blocks holds a text by default.
     const std::vector<std::pair<int, int>> blocks = {{0, 28},    {100, 110}, {200, 207}, {300, 321}, {400, 469},
                                                      {600, 628}, {640, 650}, {700, 731}, {740, 750}, {800, 835},
-                                                     {900, 939}, {1100, 1123}, {1150, 1168}, {1200, 1237}, {1240, 1243}};
+                                                     {900, 939}, {1000, 1023}, {1030, 1050}, {1060, 1060},
+                                                     {1100, 1123}, {1150, 1168}, {1200, 1237}, {1240, 1243}};
     int texts = 0;
     for (int i = 0; i < table.Count(); ++i) {
         bool in_block = false;
@@ -230,8 +231,8 @@ TEST(DefaultLanguage, HoldsTheTextsOfEachBlockAndBlanksElsewhere) {
     }
     // Beyond the original table: the frame tables' counters and questions, the register map
     // editors' capacity, byte, row and export texts, the Preview panels, the read of a configuration
-    // from a device.
-    EXPECT_EQ(texts, 292 + 11 + 11 + 13 + 14 + 24 + 19);
+    // from a device; the catalogue's words, picker and Map Field.
+    EXPECT_EQ(texts, 292 + 11 + 11 + 13 + 14 + 24 + 19 + 24 + 21 + 1);
 }
 
 struct Default_Case {

@@ -47,12 +47,14 @@ inline std::string as_text(std::string bytes) {
 #endif
 }
 
+// `program` another copy of the tool (one without the files beside it, say).
 inline Tool_Run run_framewright(const std::vector<std::string>& arguments, Streams streams = Streams::apart,
-                                std::chrono::seconds limit = std::chrono::seconds(60)) {
+                                std::chrono::seconds limit = std::chrono::seconds(60),
+                                const std::string& program = framewright_path()) {
     const Temp_Folder outputs;
     const std::string out = outputs / "out";
     const std::string err = streams == Streams::together ? out : outputs / "err";
-    const auto outcome = platform::Run_And_Wait(framewright_path(), arguments, limit, {}, {out, err});
+    const auto outcome = platform::Run_And_Wait(program, arguments, limit, {}, {out, err});
     Tool_Run run;
     if (!outcome.started || !outcome.finished) {
         ADD_FAILURE() << "framewright did not "
