@@ -10,22 +10,20 @@
 #include <mutex>
 #include <random>
 
-#include "serial_port.h"
-#include "simulated_device.h"
-#include "update_sequence.h"
+#include "paced_transfer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using namespace fw::updater;
+using namespace fw::bench;
 
-constexpr unsigned Baud = 115200;
 constexpr std::size_t Firmware_Size = fw::device::Firmware_Section_Size;  // the largest image the device takes
 constexpr std::size_t Bank_Size = fw::device::Bank_Image_Size;
 
 // Sums the time the sequence spends in its transfer statuses (write or read in progress).
-class Timing_Sink final : public Status_Sink {
+class Timing_Sink final : public Quiet_Sink {
 public:
     void Show_Status(int, int firmware, int project) override {
         const auto now = Clock::now();
@@ -36,13 +34,9 @@ public:
         last_firmware = firmware;
         last_project = project;
     }
-    void progress(int) override {}
-    void retrying(const Tarm_SER::Retry_Note& note) override { retried = retried || note.retrying; }
-    void error(const std::string& message) override { std::fprintf(stderr, "error: %s\n", message.c_str()); }
 
     Clock::duration busy{};
     int last_firmware = 0, last_project = 0;
-    bool retried = false;
 
 private:
     static bool is_transfer(int code) { return code == Stage_Writing || code == Stage_Reading; }
@@ -58,21 +52,15 @@ std::string random_file(const std::filesystem::path& path, std::size_t size, uns
     return path.string();
 }
 
-// Blocks a transfer of `size` bytes moves: one more than whole blocks when it is a multiple of 128.
-double blocks(std::size_t size) { return static_cast<double>(size / Block_Size + 1); }
-
 void BM_full_update(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "fw-bench-update";
     std::filesystem::create_directories(folder);
     const std::string firmware = random_file(folder / "sim38104.sim", Firmware_Size, 1);
     const std::string bank = random_file(folder / "bank.bin", Bank_Size, 2);
 
-    // Wire bytes: a block write is a 273-byte frame and "O.K." CR LF, a block read a 15-byte frame
-    // and 258 characters back.
-    const double write_bytes = 2 * Block_Size + 17 + fw::sim::ok_answer.size();
-    const double read_bytes = 15 + 2 * Block_Size + 2;
+    // Every block is written and read back.
     const double total_blocks = blocks(Firmware_Size) + blocks(Bank_Size);
-    const double ideal_s = total_blocks * (write_bytes + read_bytes) * 10.0 / Baud;
+    const double ideal_s = wire_seconds(total_blocks * (Write_Block_Bytes + Read_Block_Bytes));
 
     double ratio = 0;
     for (auto _ : state) {
@@ -83,10 +71,7 @@ void BM_full_update(benchmark::State& state) {
             state.SkipWithError(device.message().c_str());
             return;
         }
-        Sequence_Settings settings;
-        settings.make_port = fw::platform::make_serial_port;
-        settings.link.boot_pump_step = 1ms;
-        settings.after_start = settings.after_init = settings.after_write = settings.after_stage = 0ms;
+        Sequence_Settings settings = paced_settings();
         settings.after_crc = 50ms;
         Timing_Sink sink;
         const auto request = parse_command_line(
@@ -96,11 +81,7 @@ void BM_full_update(benchmark::State& state) {
             state.SkipWithError("the update did not end OK");
             return;
         }
-        const double busy_s = std::chrono::duration<double>(sink.busy).count();
-        state.SetIterationTime(busy_s);
-        ratio = busy_s / ideal_s;
-        std::printf("transfer %.2f s, ideal wire time %.2f s: ratio %.3f%s\n", busy_s, ideal_s, ratio,
-                    sink.retried ? " (blocks were resent)" : "");
+        ratio = report_ratio(state, "transfer", sink.busy, ideal_s, sink.retried);
     }
     state.counters["wire_ratio"] = ratio;
     std::filesystem::remove_all(folder);

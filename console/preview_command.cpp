@@ -15,8 +15,10 @@
 #include "candump.h"
 #include "commands.h"
 #include "configuration_bank.h"
+#include "field_value.h"
 #include "file_io.h"
 #include "gateway_engine.h"
+#include "program_catalogue.h"
 #include "register_write.h"
 
 namespace fw::console {
@@ -84,6 +86,15 @@ bool replay(Gateway_Engine& engine, const std::string& path, Log_Time& last_time
     return true;
 }
 
+// The whole catalogue field a receive register holds, with its value, where it holds one.
+std::optional<Field_Value> field_of(const Gateway_Engine& engine, const Register_View& v) {
+    const catalogue::Definition* d = Program_Catalogue().First(v.pgn);
+    if (d == nullptr) return std::nullopt;
+    // A multi-packet record keeps the message's bytes from its start byte (counted from 0).
+    const int first_byte = engine.image().rx_frames[v.frame].start_byte + 1;
+    return Register_Field_Value(*d, first_byte, v.high_byte, v.low_byte, v.value);
+}
+
 struct Write {
     std::uint16_t reg;
     std::uint16_t value;
@@ -115,13 +126,19 @@ int run_preview(const Preview_Args& args) {
         ordered_json out;
         out["receive"] = ordered_json::array();
         for (const Register_View& v : receive) {
-            out["receive"].push_back({{"register", v.index},
-                                      {"value", v.value},
-                                      {"frame", v.frame + 1},
-                                      {"pgn", v.pgn},
-                                      {"source", v.source},
-                                      {"high_byte", byte_json(v.high_byte)},
-                                      {"low_byte", byte_json(v.low_byte)}});
+            ordered_json item = {{"register", v.index},
+                                 {"value", v.value},
+                                 {"frame", v.frame + 1},
+                                 {"pgn", v.pgn},
+                                 {"source", v.source},
+                                 {"high_byte", byte_json(v.high_byte)},
+                                 {"low_byte", byte_json(v.low_byte)}};
+            if (const auto field = field_of(*engine, v)) {
+                item["field"] = field->field;
+                item["physical"] = field->value ? ordered_json(*field->value) : ordered_json(nullptr);
+                item["unit"] = field->unit.empty() ? ordered_json(nullptr) : ordered_json(field->unit);
+            }
+            out["receive"].push_back(std::move(item));
         }
         // Each frame a write reached, once, in table order, as it stands after every write.
         std::vector<std::size_t> frames;
@@ -147,11 +164,17 @@ int run_preview(const Preview_Args& args) {
         return Exit_Ok;
     }
 
-    std::cout << "Register  Value          Frame  PGN     Source  High byte  Low byte\n";
+    std::cout << "Register  Value          Frame  PGN     Source  High byte  Low byte  Field\n";
     for (const Register_View& v : receive) {
         std::cout << std::left << std::setw(10) << v.index << std::setw(9) << hex4(v.value) << std::setw(6) << v.value
                   << std::setw(7) << v.frame + 1 << std::setw(8) << v.pgn << std::setw(8) << int{v.source}
-                  << std::setw(11) << byte_text(v.high_byte) << byte_text(v.low_byte) << "\n";
+                  << std::setw(11) << byte_text(v.high_byte);
+        if (const auto field = field_of(*engine, v)) {
+            std::cout << std::setw(10) << byte_text(v.low_byte) << field->field << " = " << Field_Value_Text(*field);
+        } else {
+            std::cout << byte_text(v.low_byte);
+        }
+        std::cout << "\n";
     }
     for (const Write& w : writes) {
         std::cout << "\nWrite " << w.reg << " = " << w.value << " (" << hex4(w.value) << ")\n";

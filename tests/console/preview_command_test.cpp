@@ -39,9 +39,9 @@ TEST_F(PreviewCommand, TextShowsEachRegisterAndTheWrittenFrame) {
     const auto r = fw::test::run_framewright({"preview", dir(), "--candump", log_, "--write", "65=0x0102"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out,
-              "Register  Value          Frame  PGN     Source  High byte  Low byte\n"
+              "Register  Value          Frame  PGN     Source  High byte  Low byte  Field\n"
               "15        0x0005   5     1      127488  17      none       1\n"
-              "16        0x1770   6000  1      127488  17      3          2\n"
+              "16        0x1770   6000  1      127488  17      3          2         Speed = 1500 rpm\n"
               "\n"
               "Write 65 = 258 (0x0102)\n"
               "(1718000000.200000) can0 18FF0823#FF0102FFFFFFFFFF\n");
@@ -54,7 +54,8 @@ TEST_F(PreviewCommand, JsonOfFolderAndOfItsBankImageAgree) {
     const nlohmann::json expected = nlohmann::json::parse(R"({
         "receive": [
             {"register": 15, "value": 5, "frame": 1, "pgn": 127488, "source": 17, "high_byte": null, "low_byte": 1},
-            {"register": 16, "value": 6000, "frame": 1, "pgn": 127488, "source": 17, "high_byte": 3, "low_byte": 2}],
+            {"register": 16, "value": 6000, "frame": 1, "pgn": 127488, "source": 17, "high_byte": 3, "low_byte": 2,
+             "field": "Speed", "physical": 1500.0, "unit": "rpm"}],
         "transmit": [
             {"frame": 1, "pgn": 65288, "priority": 6, "source": 35, "data": "FF0102FFFFFFFFFF", "registers": [65]}]})");
     const auto from_folder = fw::test::run_framewright({"preview", dir(), "--candump", log_, "--write", "65=258", "--json"});

@@ -65,6 +65,7 @@ std::string Gui_Test::read_file(const std::string& relative) const {
 void Gui_Test::open_configuration(const std::string& name) {
     Setup_Folders(comon, dir_app());
     make_folder("PROJECTS/" + name);
+    comon.Conf_Name = name;
     comon.Dir_Conf = app_path("PROJECTS/" + name);
     Set_Files(comon);
     lang.Load_Default_Language();

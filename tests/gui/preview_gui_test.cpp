@@ -27,12 +27,7 @@ class Preview : public Gui_Test {
 protected:
     void SetUp() override {
         Gui_Test::SetUp();
-        Setup_Folders(comon, dir_app());
-        make_folder("PROJECTS/Boat");
-        comon.Conf_Name = "Boat";
-        comon.Dir_Conf = app_path("PROJECTS/Boat");
-        Set_Files(comon);
-        lang.Load_Default_Language();
+        open_configuration("Boat");
         // Engine speed (PGN 127488 from source 17, bytes 2-3) on disk in register 16.
         write_file("PROJECTS/Boat/RCobDef.xml",
                    "<COBID><row DataPage=\"1\" PGN=\"61952\" ID_DEV=\"17\" MultiFrame=\"N\" FastPacket=\"N\" "

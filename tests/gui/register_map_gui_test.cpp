@@ -63,12 +63,7 @@ class Register_Maps : public Gui_Test {
 protected:
     void SetUp() override {
         Gui_Test::SetUp();
-        Setup_Folders(comon, dir_app());
-        make_folder("PROJECTS/Boat");
-        comon.Conf_Name = "Boat";
-        comon.Dir_Conf = app_path("PROJECTS/Boat");
-        Set_Files(comon);
-        lang.Load_Default_Language();
+        open_configuration("Boat");
         write_file("PROJECTS/Boat/RCobDef.xml", receive_frames);
         write_file("PROJECTS/Boat/TCobDef.xml", transmit_frames);
         rx = std::make_unique<TFDefineRecNMEA2000>(ctx, nullptr);
