@@ -1,6 +1,17 @@
 // "Read Configuration from Device..." from the main window against the simulated device: the new
 // configuration comes back open, with the documents of what the device holds; the refusals of its
 // name, a wrong device and Cancel during the read leave no folder behind.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+TEST(Read_Device, FromTheSimulatedDevice) {
+    GTEST_SKIP() << "the simulated device lives on a pseudo-terminal, which Windows does not have; these cases run "
+                    "on Linux, and make test-windows reads the device through Wine's COM1 with framewright.exe";
+}
+
+#else
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -159,3 +170,5 @@ TEST_F(Read_Device, CancelStopsTheReadAndLeavesNoFolder) {
 }  // namespace
 
 }  // namespace fw::test
+
+#endif
