@@ -133,9 +133,10 @@ stages_ok() { statuses | grep -E '^(INIT|FIRMWARE|PROJECT): OK$' | sort -u | wc 
 if start_configurator "$app" "$out" +debugstr; then
   # The focus starts on the first control, the Information button; with a configuration open, Tab
   # walks Options, Close and the nine step buttons (reading a device's configuration among them) in
-  # order, so the eleventh Tab reaches the last of them, "Update Device USB". (Shift+Tab stops on the web address: Qt 6.4 finds a label's only link
-  # again when going back from it.) Enter in the update dialog is "Execute Update Firmware", with
-  # COM1 (the first port) and the first choice of steps.
+  # order, so the eleventh Tab reaches the last of them, "Update Device USB". (Shift+Tab stops on
+  # the web address: Qt 6.4 finds a label's only link again when going back from it.) Enter in the
+  # update dialog is "Execute Update Firmware", with COM1 (the first port) and the first choice of
+  # steps.
   "$wine_run" "$driver" keys "$configurator_caption" $(printf 'tab %.0s' $(seq 1 11)) space ||
     fail "no keys could be typed into the main window"
   if "$wine_run" "$driver" wait "Update Device by USB" 60 >/dev/null; then
