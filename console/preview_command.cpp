@@ -88,11 +88,7 @@ bool replay(Gateway_Engine& engine, const std::string& path, Log_Time& last_time
 
 // The whole catalogue field a receive register holds, with its value, where it holds one.
 std::optional<Field_Value> field_of(const Gateway_Engine& engine, const Register_View& v) {
-    const catalogue::Definition* d = Program_Catalogue().First(v.pgn);
-    if (d == nullptr) return std::nullopt;
-    // A multi-packet record keeps the message's bytes from its start byte (counted from 0).
-    const int first_byte = engine.image().rx_frames[v.frame].start_byte + 1;
-    return Register_Field_Value(*d, first_byte, v.high_byte, v.low_byte, v.value);
+    return Receive_Register_Field(Program_Catalogue(), engine, v);
 }
 
 struct Write {

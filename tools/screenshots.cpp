@@ -71,15 +71,16 @@ void write_sample_documents(const fs::path& dir) {
          {"3", "127245", "35", "N", "N", "", "", "N", "Y", "N", "1000", "Rudder"}});
     fw::Register_Map rx;
     rx.Lista_NMEA2000_Frame.resize(4);
-    rx.Lista_NMEA2000_Frame[0].Lista_Mod_Reg = {{"1", 2, 3, 0}};
-    rx.Lista_NMEA2000_Frame[1].Lista_Mod_Reg = {{"2", 2, 3, 0}, {"3", 4, 5, 0}, {"0x10", 0, 6, 0}};
-    rx.Lista_NMEA2000_Frame[2].Lista_Mod_Reg = {{"100", 3, 4, 0}, {"101", 25, 26, 0}};
+    // 16-bit values come least significant byte first: the high half takes the second byte.
+    rx.Lista_NMEA2000_Frame[0].Lista_Mod_Reg = {{"1", 3, 2, 0}};
+    rx.Lista_NMEA2000_Frame[1].Lista_Mod_Reg = {{"2", 3, 2, 0}, {"3", 5, 4, 0}, {"0x10", 0, 6, 0}};
+    rx.Lista_NMEA2000_Frame[2].Lista_Mod_Reg = {{"100", 3, 2, 0}, {"101", 5, 4, 0}};
     fw::Save_Register_Map(at(fw::RInfoCob_File_Name), rx);
     fw::Register_Map tx;
     tx.direction = fw::Map_Direction::transmit;
     tx.Lista_NMEA2000_Frame.resize(3);
     tx.Lista_NMEA2000_Frame[0].Lista_Mod_Reg = {{"200", 0, 1, 1}};
-    tx.Lista_NMEA2000_Frame[1].Lista_Mod_Reg = {{"201", 1, 2, 0}, {"202", 20, 21, 1}};
+    tx.Lista_NMEA2000_Frame[1].Lista_Mod_Reg = {{"201", 2, 1, 0}, {"202", 21, 20, 1}};
     fw::Save_Register_Map(at(fw::TInfoCob_File_Name), tx);
 }
 
@@ -357,7 +358,7 @@ bool shoot_catalogue(const std::string& language, const fs::path& language_dir, 
 }
 
 // Both Preview panels on the sample configuration: the receive one after a few frames of traffic,
-// the transmit one with two register values typed.
+// the transmit one with three register values typed.
 bool shoot_previews(fw::Preview_Dialog& preview, const fw::Comon& comon, const fs::path& dir) {
     bool ok = true;
     preview.setWindowModality(Qt::NonModal);
@@ -365,7 +366,10 @@ bool shoot_previews(fw::Preview_Dialog& preview, const fw::Comon& comon, const f
     if (!preview.Prepare(rx, 1)) return false;
     preview.E_Candump->setPlainText("(1718000000.100000) can0 09F11210#00A86100000AFF7F\n"
                                     "(1718000000.150000) can0 09FD0211#00E803102702FFFF\n"
-                                    "(1718000000.200000) can0 0DF20100#400A0012B40F05FF\n");
+                                    "(1718000000.200000) can0 0DF20100#401A00E8038C0E5C\n"
+                                    "(1718000000.200100) can0 0DF20100#418F6C05FFFFFFFF\n"
+                                    "(1718000000.200200) can0 0DF20100#42FFFFFFFFFFFFFF\n"
+                                    "(1718000000.200300) can0 0DF20100#43FFFFFFFFFFFFFF\n");
     preview.show();
     ok = save(&preview, dir / "Preview_Dialog_receive.png") && ok;
     preview.hide();
@@ -373,14 +377,17 @@ bool shoot_previews(fw::Preview_Dialog& preview, const fw::Comon& comon, const f
     if (!preview.Prepare(tx, 0)) return false;
     preview.T_Registers->item(0, fw::Preview_Dialog::Col_Value)->setText("1");
     preview.T_Registers->item(1, fw::Preview_Dialog::Col_Value)->setText("0x0102");
+    preview.T_Registers->item(2, fw::Preview_Dialog::Col_Value)->setText("31416");
     preview.show();
     ok = save(&preview, dir / "Preview_Dialog_transmit.png") && ok;
     preview.hide();
     return ok;
 }
 
-bool shoot_language(const std::string& language, const fs::path& language_dir, const fs::path& out_dir) {
+bool shoot_language(const std::string& language, const fs::path& language_dir, const fs::path& catalogue_dir,
+                    const fs::path& out_dir) {
     const App_Folder app("fw_screenshots", language_dir);
+    add_catalogue(app.path, catalogue_dir);
     for (const char* name : sample_configurations) fw::Create_Configuration(fw::path_utf8(app.path / "PROJECTS"), name);
     write_sample_documents(app.path / "PROJECTS" / active_configuration);
     fw::Settings settings;
@@ -447,7 +454,7 @@ int main(int argc, char** argv) {
         }
     }
     bool ok = true;
-    for (const std::string& language : languages) ok = shoot_language(language, language_dir, out_dir) && ok;
+    for (const std::string& language : languages) ok = shoot_language(language, language_dir, catalogue_dir, out_dir) && ok;
     ok = shoot_walkthrough(language_dir, catalogue_dir, out_dir / "walkthrough") && ok;
     // Steps 3 and 4 in the other languages; the walk-through shows them in English.
     for (const std::string& language : languages) {

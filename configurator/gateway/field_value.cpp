@@ -60,8 +60,23 @@ std::optional<Field_Value> Register_Field_Value(const catalogue::Definition& d, 
     return out;
 }
 
-std::string Field_Value_Text(const Field_Value& v) {
-    if (!v.value) return "not available";
+std::optional<Field_Value> Receive_Register_Field(const catalogue::Catalogue& c, const Gateway_Engine& engine,
+                                                  const Register_View& v) {
+    const catalogue::Definition* d = c.First(v.pgn);
+    if (d == nullptr) return std::nullopt;
+    // The record keeps the message's bytes from its start byte (counted from 0).
+    const int first_byte = engine.image().rx_frames[v.frame].start_byte + 1;
+    return Register_Field_Value(*d, first_byte, v.high_byte, v.low_byte, v.value);
+}
+
+std::optional<Field_Value> Transmit_Register_Field(const catalogue::Catalogue& c, const Register_View& v) {
+    const catalogue::Definition* d = c.First(v.pgn);
+    if (d == nullptr) return std::nullopt;
+    return Register_Field_Value(*d, 1, v.high_byte, v.low_byte, v.value);
+}
+
+std::string Field_Value_Text(const Field_Value& v, std::string_view not_available) {
+    if (!v.value) return std::string(not_available);
     std::ostringstream text;
     text << std::setprecision(10) << *v.value;
     if (!v.unit.empty()) text << " " << v.unit;

@@ -4,8 +4,10 @@
 // in the order a Modbus master reads them (the more significant byte in the high half) counts.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "catalogue.h"
+#include "gateway_engine.h"
 
 namespace fw::gateway {
 
@@ -21,7 +23,14 @@ std::optional<Field_Value> Register_Field_Value(const catalogue::Definition& d, 
                                                 std::optional<int> high_byte, std::optional<int> low_byte,
                                                 std::uint16_t value);
 
-// "1500 rpm", "-0.52 rad", "not available".
-std::string Field_Value_Text(const Field_Value& v);
+// The field a register of the engine's receive map shows, with the value it reads now; a
+// multi-packet record's bytes start at its start byte.
+std::optional<Field_Value> Receive_Register_Field(const catalogue::Catalogue& c, const Gateway_Engine& engine,
+                                                  const Register_View& v);
+// The same for a register of the transmit map, whose record's bytes start at the message's first.
+std::optional<Field_Value> Transmit_Register_Field(const catalogue::Catalogue& c, const Register_View& v);
+
+// "1500 rpm", "-0.52 rad", or `not_available` (a window passes its language's words).
+std::string Field_Value_Text(const Field_Value& v, std::string_view not_available = "not available");
 
 }  // namespace fw::gateway

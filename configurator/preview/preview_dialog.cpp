@@ -1,6 +1,7 @@
 #include "preview_dialog.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -39,8 +40,10 @@ constexpr int Lines_Not_Read_Text = 1120;
 constexpr int First_Line_Text = 1121;
 constexpr int Bad_Value_Text = 1122;
 constexpr int No_Frame_Text = 1123;
+constexpr int Field_Column_Texts[] = {1124, 1125};  // Field, Physical Value
+constexpr int Not_Available_Text = 1126;
 
-constexpr int Client_Width = 629;
+constexpr int Client_Width = 800;
 constexpr int Client_Height = 496;
 constexpr int Margin = 12;
 constexpr int Inner_Width = Client_Width - 2 * Margin;
@@ -102,8 +105,11 @@ void Preview_Dialog::Lay_Out() {
     T_Registers = new QTableWidget(0, Column_Count, this);
     T_Registers->setTabKeyNavigation(false);  // Tab leaves the table; the arrows walk it
     T_Registers->verticalHeader()->hide();
-    // Seven narrow columns share the width: no sideways scrolling to reach the bytes.
-    T_Registers->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The numbers take narrow columns, the field's name a wide one, and its value the rest: no
+    // sideways scrolling to reach them.
+    constexpr int Column_Widths[] = {62, 62, 80, 50, 64, 70, 70, 170};
+    for (int i = 0; i < static_cast<int>(std::size(Column_Widths)); ++i) T_Registers->setColumnWidth(i, Column_Widths[i]);
+    T_Registers->horizontalHeader()->setStretchLastSection(true);
     T_Registers->verticalHeader()->setDefaultSectionSize(Row_Height);
     T_Registers->setSelectionBehavior(QAbstractItemView::SelectItems);
     T_Registers->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -166,6 +172,7 @@ void Preview_Dialog::Set_Lang() {
     Btn_Close->setText(text(Close_Text));
     QStringList headers;
     for (int t : Column_Texts) headers << text(t);
+    for (int t : Field_Column_Texts) headers << text(t);
     T_Registers->setHorizontalHeaderLabels(headers);
     // Screen readers name the fields by the labels above them.
     E_Candump->setAccessibleName(text(Input_Text));
@@ -218,20 +225,22 @@ void Preview_Dialog::Refresh() {
     }
 }
 
-namespace {
-
-void fill_row(QTableWidget* table, int row, const gateway::Register_View& v, const QString& none, bool editable_value,
-              const QString& value_text) {
-    table->setItem(row, Preview_Dialog::Col_Register, cell(QString::number(v.index)));
-    table->setItem(row, Preview_Dialog::Col_Value, cell(value_text, editable_value));
-    table->setItem(row, Preview_Dialog::Col_Hex, cell(hex4(v.value)));
-    table->setItem(row, Preview_Dialog::Col_Frame, cell(QString::number(v.frame + 1)));
-    table->setItem(row, Preview_Dialog::Col_Pgn, cell(QString::number(v.pgn)));
-    table->setItem(row, Preview_Dialog::Col_High, cell(v.high_byte ? QString::number(*v.high_byte) : none));
-    table->setItem(row, Preview_Dialog::Col_Low, cell(v.low_byte ? QString::number(*v.low_byte) : none));
+void Preview_Dialog::Fill_Row(int row, const gateway::Register_View& v, bool editable_value, const QString& value_text,
+                              const std::optional<gateway::Field_Value>& field) {
+    const QString none = to_qt(Text(None_Text));
+    QTableWidget* t = T_Registers;
+    t->setItem(row, Col_Register, cell(QString::number(v.index)));
+    t->setItem(row, Col_Value, cell(value_text, editable_value));
+    t->setItem(row, Col_Hex, cell(hex4(v.value)));
+    t->setItem(row, Col_Frame, cell(QString::number(v.frame + 1)));
+    t->setItem(row, Col_Pgn, cell(QString::number(v.pgn)));
+    t->setItem(row, Col_High, cell(v.high_byte ? QString::number(*v.high_byte) : none));
+    t->setItem(row, Col_Low, cell(v.low_byte ? QString::number(*v.low_byte) : none));
+    t->setItem(row, Col_Field, cell(field ? to_qt(field->field) : QString()));
+    // A transmit register nobody typed a value for has put nothing into its frame yet.
+    const bool shown = field && !value_text.isEmpty();
+    t->setItem(row, Col_Physical, cell(shown ? to_qt(gateway::Field_Value_Text(*field, Text(Not_Available_Text))) : QString()));
 }
-
-}  // namespace
 
 void Preview_Dialog::Refresh_Receive() {
     auto engine = std::make_unique<gateway::Gateway_Engine>(*image_);
@@ -259,11 +268,12 @@ void Preview_Dialog::Refresh_Receive() {
     L_Status->setText(status);
 
     const auto registers = engine->receive_registers();
+    const catalogue::Catalogue& fields = ctx_.Catalogue();
     filling_ = true;
     T_Registers->setRowCount(static_cast<int>(registers.size()));
-    const QString none = to_qt(Text(None_Text));
     for (std::size_t i = 0; i < registers.size(); ++i) {
-        fill_row(T_Registers, static_cast<int>(i), registers[i], none, false, QString::number(registers[i].value));
+        const gateway::Register_View& v = registers[i];
+        Fill_Row(static_cast<int>(i), v, false, QString::number(v.value), gateway::Receive_Register_Field(fields, *engine, v));
     }
     filling_ = false;
 }
@@ -300,11 +310,11 @@ void Preview_Dialog::Refresh_Transmit() {
     L_Status->setText(status);
 
     const auto shown = engine->transmit_registers();
+    const catalogue::Catalogue& fields = ctx_.Catalogue();
     filling_ = true;
     T_Registers->setRowCount(static_cast<int>(shown.size()));
-    const QString none = to_qt(Text(None_Text));
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        fill_row(T_Registers, static_cast<int>(i), shown[i], none, true, to_qt(typed_[i]));
+        Fill_Row(static_cast<int>(i), shown[i], true, to_qt(typed_[i]), gateway::Transmit_Register_Field(fields, shown[i]));
     }
     filling_ = false;
 }

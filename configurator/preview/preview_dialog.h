@@ -12,6 +12,7 @@
 
 #include "app_context.h"
 #include "bank_layout.h"
+#include "field_value.h"
 #include "register_maps.h"
 
 class QLabel;
@@ -47,7 +48,9 @@ public:
     QPushButton* Btn_Close = nullptr;
 
     // Table columns.
-    enum Column { Col_Register, Col_Value, Col_Hex, Col_Frame, Col_Pgn, Col_High, Col_Low, Column_Count };
+    // Field and Physical Value: the catalogue field the register holds whole, and what its value
+    // means (blank where it holds none).
+    enum Column { Col_Register, Col_Value, Col_Hex, Col_Frame, Col_Pgn, Col_High, Col_Low, Col_Field, Col_Physical, Column_Count };
 
 private:
     void Lay_Out();
@@ -56,6 +59,8 @@ private:
     void Refresh_Receive();
     void Refresh_Transmit();
     void Value_Typed(int row);
+    void Fill_Row(int row, const gateway::Register_View& v, bool editable_value, const QString& value_text,
+                  const std::optional<gateway::Field_Value>& field);
 
     App_Context& ctx_;
     Map_Direction direction_ = Map_Direction::receive;

@@ -1,6 +1,7 @@
 // The Preview of the register map editors, offscreen: the editor's unsaved map against pasted
 // candump lines or a frame's bytes, typed register values and the frames they make, what the
-// panel leaves on disk (nothing), the keyboard, and the editors' button that opens it.
+// panel leaves on disk (nothing), the catalogue field a register holds and its physical value, the
+// keyboard, and the editors' button that opens it.
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,6 +38,9 @@ protected:
                                                 "Trans_Prot=\"N\" Fast_Prot=\"N\"/></COBID>");
         write_file("PROJECTS/Boat/TInfoCob.xml", "<TInfoCob><Version Index=\"2\"/><Rows><row Index=\"65\" NrPdo=\"1\" "
                                                  "PosComp=\"131075\" Write_J1939=\"1\"/></Rows></TInfoCob>");
+        // The application folder as a build lays it out: the catalogue in CATALOGUE.
+        make_folder("CATALOGUE");
+        std::filesystem::copy_file(FW_CATALOGUE_FILE, app_path("CATALOGUE/pgns.txt"));
         preview = std::make_unique<Preview_Dialog>(ctx, nullptr);
     }
     void TearDown() override {
@@ -72,6 +76,14 @@ TEST_F(Preview, PastedCandumpLinesGiveTheRegistersOfTheUnsavedMap) {
     EXPECT_EQ(cell(1, Preview_Dialog::Col_High), "3");
     EXPECT_EQ(cell(0, Preview_Dialog::Col_High), "None");
     EXPECT_EQ(preview->L_Status->text().toStdString(), "Frames read: 2   Lines not read: 1, the first is line 2");
+    // Bytes 2-3 of engine speed, high byte 3: the catalogue's field at 0.25 rpm per bit. Byte 1,
+    // the engine instance, is a lookup: no physical value.
+    EXPECT_EQ(cell(1, Preview_Dialog::Col_Field), "Speed");
+    EXPECT_EQ(cell(1, Preview_Dialog::Col_Physical), "1500.25 rpm");
+    EXPECT_EQ(cell(0, Preview_Dialog::Col_Field), "");
+    EXPECT_EQ(cell(0, Preview_Dialog::Col_Physical), "");
+    preview->E_Candump->setPlainText("can0  09F20011   [8]  05 FF FF D0 07 05 FF FF\n");
+    EXPECT_EQ(cell(1, Preview_Dialog::Col_Physical), "not available");
 
     // Nothing reached the disk: not the map, not a bank image.
     EXPECT_EQ(read_file("PROJECTS/Boat/RInfoCob.xml"), rinfocob_on_disk);
@@ -103,6 +115,22 @@ TEST_F(Preview, TypedValuesGiveTheTransmitFrame) {
     preview->T_Registers->item(0, Preview_Dialog::Col_Value)->setText("70000");
     EXPECT_EQ(preview->L_Status->text().toStdString(), "Not a value from 0 to 65535: register 65");
     EXPECT_EQ(preview->E_Frames->toPlainText().toStdString(), "");
+}
+
+TEST_F(Preview, ATypedValueShowsWhatItMeansForTheFieldItGoesTo) {
+    // Engine speed sent by the gateway: register 20 puts bytes 2-3, high byte 3.
+    write_file("PROJECTS/Boat/TCobDef.xml", "<COBID><row Priority=\"2\" DP=\"1\" PGN=\"61952\" ID_DEV=\"35\" "
+                                            "Trans_Prot=\"N\" Fast_Prot=\"N\"/></COBID>");
+    write_file("PROJECTS/Boat/TInfoCob.xml", "<TInfoCob><Version Index=\"2\"/><Rows><row Index=\"20\" NrPdo=\"1\" "
+                                             "PosComp=\"196610\" Write_J1939=\"1\"/></Rows></TInfoCob>");
+    const Register_Map map = Load_Register_Map(Map_Direction::transmit, comon.File_TCobDef, comon.File_TInfoCob);
+    ASSERT_TRUE(preview->Prepare(map, 0));
+    ASSERT_EQ(preview->T_Registers->rowCount(), 1);
+    EXPECT_EQ(cell(0, Preview_Dialog::Col_Field), "Speed");
+    EXPECT_EQ(cell(0, Preview_Dialog::Col_Physical), "") << "nothing typed, nothing sent";
+    preview->T_Registers->item(0, Preview_Dialog::Col_Value)->setText("6000");
+    EXPECT_EQ(cell(0, Preview_Dialog::Col_Physical), "1500 rpm");
+    EXPECT_EQ(preview->E_Frames->toPlainText().toStdString(), "(0000000000.000000) can0 09F20023#FF7017FFFFFFFFFF\n");
 }
 
 TEST_F(Preview, AMapThatCannotBeBuiltIsSaidAndNothingOpens) {
@@ -154,11 +182,15 @@ TEST_F(Preview, EditorsButtonOpensItWithTheUnsavedMap) {
 }
 
 TEST_F(Preview, ItalianTexts) {
-    lang.Apply_Language_Text("STR 1102 = Anteprima dei registri Modbus\nSTR 1117 = Chiudi\nSTR 1106 = Registri Modbus:\n");
+    lang.Apply_Language_Text("STR 1102 = Anteprima dei registri Modbus\nSTR 1117 = Chiudi\nSTR 1106 = Registri Modbus:\n"
+                             "STR 1125 = Valore fisico\nSTR 1126 = non disponibile\n");
     ASSERT_TRUE(preview->Prepare(receive_map(), 0));
     EXPECT_EQ(preview->windowTitle().toStdString(), "Anteprima dei registri Modbus");
     EXPECT_EQ(preview->Btn_Close->text().toStdString(), "Chiudi");
     EXPECT_EQ(preview->T_Registers->accessibleName().toStdString(), "Registri Modbus:");
+    EXPECT_EQ(preview->T_Registers->horizontalHeaderItem(Preview_Dialog::Col_Physical)->text().toStdString(), "Valore fisico");
+    preview->E_Candump->setPlainText("FF FF FF FF FF FF FF FF");
+    EXPECT_EQ(cell(1, Preview_Dialog::Col_Physical), "non disponibile");
 }
 
 }  // namespace

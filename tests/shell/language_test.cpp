@@ -216,7 +216,7 @@ TEST(DefaultLanguage, HoldsTheTextsOfEachBlockAndBlanksElsewhere) {
     const std::vector<std::pair<int, int>> blocks = {{0, 28},    {100, 110}, {200, 207}, {300, 321}, {400, 469},
                                                      {600, 628}, {640, 650}, {700, 731}, {740, 750}, {800, 835},
                                                      {900, 939}, {1000, 1023}, {1030, 1050}, {1060, 1060},
-                                                     {1100, 1123}, {1150, 1168}, {1200, 1237}, {1240, 1243}};
+                                                     {1100, 1126}, {1150, 1168}, {1200, 1237}, {1240, 1243}};
     int texts = 0;
     for (int i = 0; i < table.Count(); ++i) {
         bool in_block = false;
@@ -232,7 +232,7 @@ TEST(DefaultLanguage, HoldsTheTextsOfEachBlockAndBlanksElsewhere) {
     // Beyond the original table: the frame tables' counters and questions, the register map
     // editors' capacity, byte, row and export texts, the Preview panels, the read of a configuration
     // from a device; the catalogue's words, picker and Map Field.
-    EXPECT_EQ(texts, 292 + 11 + 11 + 13 + 14 + 24 + 19 + 24 + 21 + 1);
+    EXPECT_EQ(texts, 292 + 11 + 11 + 13 + 14 + 27 + 19 + 24 + 21 + 1);
 }
 
 struct Default_Case {
