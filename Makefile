@@ -3,13 +3,17 @@ JOBS ?= $(shell nproc)
 # Seconds per fuzz target in `make test`: a brief pass that keeps the CI bounded (`make fuzz` runs longer).
 TEST_FUZZ_SECONDS ?= 10
 
-.PHONY: all setup configure test test-windows test-windows-gui windows-package fuzz run bench screenshots clean
+.PHONY: all setup setup-run configure test test-windows test-windows-gui windows-package fuzz run bench screenshots clean
 
 all: configure
 	cmake --build --preset default -j $(JOBS)
 
 setup:
 	bash scripts/setup.sh
+
+# Only the packages that building and running the programs need.
+setup-run:
+	bash scripts/setup.sh --run
 
 configure:
 	@test -f build/build.ninja || cmake --preset default
@@ -39,8 +43,7 @@ fuzz:
 
 # Only what running needs: the two programs and the console tool (which holds the simulated device),
 # optimised, in build-run/; the tests are `make test`'s.
-run:
-	bash scripts/setup.sh --run
+run: setup-run
 	@test -f build-run/build.ninja || cmake --preset run
 	cmake --build --preset run -j $(JOBS)
 	bash scripts/run.sh
