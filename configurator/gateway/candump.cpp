@@ -280,7 +280,10 @@ std::optional<Log_Frame> Candump_Reader::next() {
             case Line_Reading::Kind::frame: return r.frame;
             case Line_Reading::Kind::empty: break;
             case Line_Reading::Kind::passed_over: keep(notes_, note_count_, r.message); break;
-            case Line_Reading::Kind::error: keep(errors_, error_count_, r.message); break;
+            case Line_Reading::Kind::error:
+                if (error_count_ == 0) first_error_line_ = line_;
+                keep(errors_, error_count_, r.message);
+                break;
         }
     }
     return std::nullopt;
@@ -294,6 +297,7 @@ Candump_Text read_candump_text(std::string_view text) {
     out.errors = reader.errors();
     out.notes = reader.notes();
     out.error_count = reader.error_count();
+    out.first_error_line = reader.first_error_line();
     return out;
 }
 

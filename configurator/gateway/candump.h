@@ -49,6 +49,7 @@ public:
     const std::vector<std::string>& errors() const { return errors_; }
     const std::vector<std::string>& notes() const { return notes_; }
     std::size_t error_count() const { return error_count_; }
+    std::size_t first_error_line() const { return first_error_line_; }  // 0 when none
     std::size_t note_count() const { return note_count_; }
     std::size_t line_number() const { return line_; }
 
@@ -64,6 +65,7 @@ private:
     std::vector<std::string> notes_;
     std::size_t error_count_ = 0;
     std::size_t note_count_ = 0;
+    std::size_t first_error_line_ = 0;
 };
 
 // Reads a whole text (pasted lines): its frames, errors and notes.
@@ -72,6 +74,7 @@ struct Candump_Text {
     std::vector<std::string> errors;
     std::vector<std::string> notes;
     std::size_t error_count = 0;
+    std::size_t first_error_line = 0;  // 0 when none
 };
 Candump_Text read_candump_text(std::string_view text);
 

@@ -258,11 +258,9 @@ void Preview_Dialog::Refresh_Receive() {
         for (const gateway::Log_Frame& f : log.frames) engine->receive(f.frame);
         status = to_qt(Text(Frames_Read_Text)) + QString::number(log.frames.size());
         if (log.error_count > 0) {
-            // "line N: ..." of the first error: its number is what a person needs to find it.
-            const std::string& first = log.errors.front();
-            const std::string number = first.substr(5, first.find(':') - 5);
+            // The first error's line number is what a person needs to find it.
             status += "   " + to_qt(Text(Lines_Not_Read_Text)) + QString::number(log.error_count) +
-                      to_qt(Text(First_Line_Text)) + to_qt(number);
+                      to_qt(Text(First_Line_Text)) + QString::number(log.first_error_line);
         }
     }
     L_Status->setText(status);

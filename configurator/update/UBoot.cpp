@@ -172,20 +172,13 @@ void TFBoot::FormShow() {
 }
 
 void TFBoot::update_ComPort() {
-    ports_ = Find_COM_Ports ? Find_COM_Ports() : std::vector<platform::Com_Port>{};
-    CB_COM_Port->clear();
-    for (const platform::Com_Port& port : ports_) CB_COM_Port->addItem(to_qt(platform::Port_Label(port)));
-    CB_COM_Port->setCurrentIndex(ports_.empty() ? -1 : 0);
+    ports_ = Fill_Port_List(CB_COM_Port, Find_COM_Ports);
 }
 
 void TFBoot::Btn_UpdateClick() {
     Update_Option_Index = CB_Update_Options->currentIndex();
     Update_Read_Back = CB_Update_Option_Read_Back->isChecked();
-    const int selected = CB_COM_Port->currentIndex();
-    // Without a port the updater still runs and says that it cannot use the port.
-    const std::string port = selected >= 0 && selected < static_cast<int>(ports_.size())
-                                 ? ports_[static_cast<std::size_t>(selected)].device
-                                 : platform::Named_Port("").device;
+    const std::string port = Chosen_Port(CB_COM_Port, ports_);
     const Comon& c = ctx_.comon;
     const std::vector<std::string> arguments =
         update::Update_Command_Line(port, Update_Option_Index, Update_Read_Back, c.Dir_Master, c.Dir_Conf);

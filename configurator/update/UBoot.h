@@ -10,6 +10,7 @@
 
 #include "app_context.h"
 #include "com_ports.h"
+#include "port_list.h"
 #include "process.h"
 
 class QCheckBox;
@@ -47,7 +48,7 @@ public:
     // Runs a program with its arguments and waits for it (the main window's Start_Program).
     std::function<platform::Process_Outcome(const std::string&, const std::vector<std::string>&)> Start_Program;
     // Lists the ports (the system's, with those named in FRAMEWRIGHT_PORTS first); tests set their own.
-    std::function<std::vector<platform::Com_Port>()> Find_COM_Ports = [] { return platform::Find_COM_Ports(); };
+    Find_Ports Find_COM_Ports = [] { return platform::Find_COM_Ports(); };
 
     // The ports of CB_COM_Port, in its order.
     const std::vector<platform::Com_Port>& Ports() const { return ports_; }

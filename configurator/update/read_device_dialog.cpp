@@ -58,10 +58,7 @@ constexpr int List_Button_Size = 26;
 constexpr int Read_Button_Width = 120;
 
 QLabel* label(QWidget* parent, int top) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(Dialog_Margin, top, Client_Width - 2 * Dialog_Margin, Label_Height);
-    return l;
+    return Plain_Label(parent, Dialog_Margin, top, Client_Width - 2 * Dialog_Margin, Label_Height);
 }
 
 }  // namespace
@@ -179,10 +176,7 @@ void ReadDeviceDialog::FormShow() {
 }
 
 void ReadDeviceDialog::update_ComPort() {
-    ports_ = Find_COM_Ports ? Find_COM_Ports() : std::vector<platform::Com_Port>{};
-    CB_COM_Port->clear();
-    for (const platform::Com_Port& port : ports_) CB_COM_Port->addItem(to_qt(platform::Port_Label(port)));
-    CB_COM_Port->setCurrentIndex(ports_.empty() ? -1 : 0);
+    ports_ = Fill_Port_List(CB_COM_Port, Find_COM_Ports);
 }
 
 void ReadDeviceDialog::Show_State(int text_index) {
@@ -209,11 +203,7 @@ void ReadDeviceDialog::Btn_ReadClick() {
     }
     dir_conf_ = checked.Dir_Conf;
     image_file_ = dir_conf_ + ".image-read.bin";
-    const int selected = CB_COM_Port->currentIndex();
-    // Without a port the sequence still runs and says that it cannot use the port.
-    const std::string port = selected >= 0 && selected < static_cast<int>(ports_.size())
-                                 ? ports_[static_cast<std::size_t>(selected)].device
-                                 : platform::Named_Port("").device;
+    const std::string port = Chosen_Port(CB_COM_Port, ports_);
     PB_Read->setValue(0);
     Show_State(Text_State_Boot);
     Set_Busy(true);

@@ -15,6 +15,7 @@
 
 #include "app_context.h"
 #include "com_ports.h"
+#include "port_list.h"
 #include "update_sequence.h"
 
 class QLabel;
@@ -42,7 +43,7 @@ public:
     bool reading() const { return worker_.joinable(); }
 
     // The ports (the system's, with those named in FRAMEWRIGHT_PORTS first); tests set their own.
-    std::function<std::vector<platform::Com_Port>()> Find_COM_Ports = [] { return platform::Find_COM_Ports(); };
+    Find_Ports Find_COM_Ports = [] { return platform::Find_COM_Ports(); };
     // The sequence's port and waits; tests shorten the waits.
     updater::Sequence_Settings Settings;
 
