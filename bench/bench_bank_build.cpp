@@ -25,7 +25,7 @@ const std::string& project_dir() {
 
 void BM_Build_Bank(benchmark::State& state) {
     const auto documents = fw::Configuration_Files::in(project_dir());
-    fw::bank::BankBuilder builder;
+    fw::bank::Bank_Builder builder;
     for (auto _ : state) {
         const fw::Result r = builder.Build_Bank(documents);
         if (!r) state.SkipWithError(r.message().c_str());
@@ -54,7 +54,7 @@ void BM_Build_Against_Parse(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const auto documents = fw::Configuration_Files::in(project_dir());
     const std::vector<std::string> paths = document_paths();
-    fw::bank::BankBuilder builder;
+    fw::bank::Bank_Builder builder;
     Clock::duration parse{}, build{};
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -74,7 +74,7 @@ void BM_Build_Against_Parse(benchmark::State& state) {
 BENCHMARK(BM_Build_Against_Parse)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 // The console report as usual, then the figure of the goal.
-class RatioReporter : public fw::bench::Median_Reporter {
+class Ratio_Reporter : public fw::bench::Median_Reporter {
 public:
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -90,6 +90,6 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
+    Ratio_Reporter reporter;
     return fw::bench::Run_Benchmarks(argc, argv, reporter);
 }

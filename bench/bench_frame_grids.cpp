@@ -163,7 +163,7 @@ void BM_ParGen_Show(benchmark::State& state) {
 BENCHMARK(BM_ParGen_Show)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
 // The console report as usual, then the figures of the goal for each dialog.
-class RatioReporter : public fw::bench::Median_Reporter {
+class Ratio_Reporter : public fw::bench::Median_Reporter {
 public:
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -193,6 +193,6 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
+    Ratio_Reporter reporter;
     return fw::bench::Run_Window_Benchmarks(argc, argv, reporter);
 }

@@ -31,8 +31,8 @@ constexpr int Reads = 10'000;
 constexpr int Quantity = 125;
 constexpr std::uint8_t Slave = 1;
 
-fw::bank::BankImage image() {
-    fw::bank::BankImage image{};
+fw::bank::Bank_Image image() {
+    fw::bank::Bank_Image image{};
     image.general.rx_frame_count = 1;
     image.rx_frames[0] = {0x01F20011, 0, 0, 8, 0, 0};
     image.general.rx_register_count = Quantity;
@@ -102,7 +102,7 @@ void BM_Answer_Start(benchmark::State& state) {
 }
 BENCHMARK(BM_Answer_Start)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class LatencyReporter : public fw::bench::Median_Reporter {
+class Latency_Reporter : public fw::bench::Median_Reporter {
 public:
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -117,6 +117,6 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    LatencyReporter reporter;
+    Latency_Reporter reporter;
     return fw::bench::Run_Benchmarks(argc, argv, reporter);
 }

@@ -41,8 +41,8 @@ const std::string& log_text() {
     return text;
 }
 
-fw::bank::BankImage image() {
-    fw::bank::BankImage image{};
+fw::bank::Bank_Image image() {
+    fw::bank::Bank_Image image{};
     image.general.rx_frame_count = 2;
     image.rx_frames[0] = {0x01F20011, 0, 0, 8, 0, 0};
     image.rx_frames[1] = {0x01F80507, fw::bank::rx_flag::FastPacket, 0, 9, 8, 0};
@@ -67,7 +67,7 @@ std::size_t read_frames(const std::string& text) {
     return n;
 }
 
-std::uint16_t replay(const std::string& text, const fw::bank::BankImage& image) {
+std::uint16_t replay(const std::string& text, const fw::bank::Bank_Image& image) {
     std::istringstream in(text);
     fw::gateway::Candump_Reader reader(in);
     fw::gateway::Gateway_Engine engine(image);
@@ -114,7 +114,7 @@ void BM_Replay_Against_Reading(benchmark::State& state) {
 }
 BENCHMARK(BM_Replay_Against_Reading)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
-class RatioReporter : public fw::bench::Median_Reporter {
+class Ratio_Reporter : public fw::bench::Median_Reporter {
 public:
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -131,6 +131,6 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
+    Ratio_Reporter reporter;
     return fw::bench::Run_Benchmarks(argc, argv, reporter);
 }

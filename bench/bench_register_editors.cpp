@@ -124,7 +124,7 @@ BENCHMARK_CAPTURE(BM_Create_With_4095_Registers, transmit, fw::Map_Direction::tr
     ->ReportAggregatesOnly(true);
 
 // The console report as usual, then the figures of the goal.
-class FigureReporter : public fw::bench::Median_Reporter {
+class Figure_Reporter : public fw::bench::Median_Reporter {
 public:
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -144,6 +144,6 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    FigureReporter reporter;
+    Figure_Reporter reporter;
     return fw::bench::Run_Window_Benchmarks(argc, argv, reporter);
 }

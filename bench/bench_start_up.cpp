@@ -12,7 +12,9 @@
 #include <QApplication>
 
 #include "UFramewrightFirmWare.h"
+#include "app_folders.h"
 #include "catalogue.h"
+#include "catalogue_store.h"
 #include "median_reporter.h"
 #include "run_window_benchmarks.h"
 
@@ -36,8 +38,8 @@ fs::path app_folder(bool with_catalogue) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     if (with_catalogue) {
-        fs::create_directories(dir / "CATALOGUE");
-        fs::copy_file(FW_CATALOGUE_FILE, dir / "CATALOGUE" / "pgns.txt");
+        fs::create_directories(dir / fw::Catalogue_Folder_Name);
+        fs::copy_file(FW_CATALOGUE_FILE, dir / fw::Catalogue_Folder_Name / fw::catalogue::File_Name);
     }
     return dir;
 }
@@ -90,7 +92,7 @@ void BM_Read_Catalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_Read_Catalogue)->Unit(benchmark::kMillisecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
-class FigureReporter : public fw::bench::Median_Reporter {
+class Figure_Reporter : public fw::bench::Median_Reporter {
 public:
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -110,6 +112,6 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    FigureReporter reporter;
+    Figure_Reporter reporter;
     return fw::bench::Run_Window_Benchmarks(argc, argv, reporter);
 }

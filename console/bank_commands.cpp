@@ -31,14 +31,14 @@ int fail(const char* command, const std::string& message) {
 
 int run_build_bank(const std::string& project_dir, const std::string& output) {
     if (!folder_exists(project_dir)) return fail("build-bank", project_dir + ": no such configuration folder");
-    auto builder = std::make_unique<BankBuilder>();
+    auto builder = std::make_unique<Bank_Builder>();
     if (Result built = builder->Build_Bank(fw::Configuration_Files::in(project_dir)); !built) {
         return fail("build-bank", built.message() + " (nothing written)");
     }
     const std::string target = output.empty() ? bank_file_path(project_dir) : output;
     const Result saved = output.empty() ? builder->Save_Bank(project_dir) : builder->save_bank_to(output);
     if (!saved) return fail("build-bank", saved.message());
-    const GeneralParam& g = builder->general();
+    const General_Param& g = builder->general();
     std::cout << target << ": " << g.rx_frame_count << " receive frames, " << g.tx_frame_count
               << " transmit frames, " << g.rx_register_count << " receive registers, " << g.tx_register_count
               << " transmit registers\n";
@@ -47,11 +47,11 @@ int run_build_bank(const std::string& project_dir, const std::string& output) {
 
 // --- Decoding for people and programs ------------------------------------------------------------
 
-struct CanId {
+struct Can_Id {
     std::uint32_t source, pgn, priority;
 };
 
-CanId split(std::uint32_t can_id) {
+Can_Id split(std::uint32_t can_id) {
     return {can_id & Can_Id_Source_Mask, (can_id >> Can_Id_Pgn_Shift) & Can_Id_Pgn_Mask,
             (can_id >> Can_Id_Priority_Shift) & Can_Id_Priority_Mask};
 }
@@ -82,8 +82,8 @@ std::size_t in_use(std::uint32_t count, std::size_t table_size) {
     return std::min<std::size_t>(count, table_size);
 }
 
-std::vector<std::string> warnings_of(const BankImage& image) {
-    const GeneralParam& g = image.general;
+std::vector<std::string> warnings_of(const Bank_Image& image) {
+    const General_Param& g = image.general;
     std::vector<std::string> w;
     if (!image.checksum_ok()) {
         w.push_back("checksum wrong: the block holds " + std::to_string(image.stored_checksum) + ", its bytes sum to " +
@@ -137,7 +137,7 @@ std::string option_names(std::uint32_t flags) {
     return text.empty() ? "-" : text;
 }
 
-ordered_json general_json(const GeneralParam& g) {
+ordered_json general_json(const General_Param& g) {
     return {{"can_bit_rate", g.can_bit_rate},
             {"serial_baud_rate", g.serial_baud_rate},
             {"serial_parity", g.serial_parity},
@@ -161,13 +161,13 @@ ordered_json general_json(const GeneralParam& g) {
 }
 
 ordered_json frame_json(std::size_t n, std::uint32_t can_id, std::uint8_t flags) {
-    const CanId id = split(can_id);
+    const Can_Id id = split(can_id);
     return {{"record", n}, {"can_id", can_id}, {"priority", id.priority}, {"pgn", id.pgn},
             {"source_address", id.source}, {"flags", flags}};
 }
 
-ordered_json image_json(const std::string& path, const BankImage& image) {
-    const GeneralParam& g = image.general;
+ordered_json image_json(const std::string& path, const Bank_Image& image) {
+    const General_Param& g = image.general;
     ordered_json j;
     j["file"] = path;
     j["length"] = Bank_Image_Size;
@@ -177,7 +177,7 @@ ordered_json image_json(const std::string& path, const BankImage& image) {
     j["general"] = general_json(g);
     ordered_json rx = ordered_json::array();
     for (std::size_t n = 0; n < in_use(g.rx_frame_count, Frame_Records_Per_Table); ++n) {
-        const RxFrameRecord& r = image.rx_frames[n];
+        const Rx_Frame_Record& r = image.rx_frames[n];
         ordered_json f = frame_json(n, r.can_id, r.flags);
         f["transport"] = (r.flags & rx_flag::MultiFrame) != 0;
         f["fast_packet"] = (r.flags & rx_flag::FastPacket) != 0;
@@ -192,7 +192,7 @@ ordered_json image_json(const std::string& path, const BankImage& image) {
     j["receive_frames"] = std::move(rx);
     ordered_json tx = ordered_json::array();
     for (std::size_t n = 0; n < in_use(g.tx_frame_count, Frame_Records_Per_Table); ++n) {
-        const TxFrameRecord& t = image.tx_frames[n];
+        const Tx_Frame_Record& t = image.tx_frames[n];
         ordered_json f = frame_json(n, t.can_id, t.flags);
         f["on_request"] = (t.flags & tx_flag::OnRequest) != 0;
         f["on_data_change"] = (t.flags & tx_flag::OnDataChange) != 0;
@@ -210,7 +210,7 @@ ordered_json image_json(const std::string& path, const BankImage& image) {
     auto entries = [](const auto& map, std::uint32_t count, bool transmit) {
         ordered_json list = ordered_json::array();
         for (std::size_t n = 0; n < in_use(count, Register_Entries_Per_Map); ++n) {
-            const RegisterEntry& e = map[n];
+            const Register_Entry& e = map[n];
             ordered_json item = {{"entry", n},
                                  {"index", e.index},
                                  {"frame", e.frame & Frame_Number_Mask},
@@ -227,8 +227,8 @@ ordered_json image_json(const std::string& path, const BankImage& image) {
     return j;
 }
 
-void print_image(std::ostream& out, const std::string& path, const BankImage& image) {
-    const GeneralParam& g = image.general;
+void print_image(std::ostream& out, const std::string& path, const Bank_Image& image) {
+    const General_Param& g = image.general;
     out << path << ": " << Bank_Image_Size << " bytes, checksum " << image.stored_checksum
         << (image.checksum_ok() ? " (correct)" : " (WRONG: the bytes sum to " + std::to_string(image.computed_checksum) + ")")
         << "\n\nGeneral parameters\n";
@@ -253,8 +253,8 @@ void print_image(std::ostream& out, const std::string& path, const BankImage& im
 
     out << "\nReceive frames\n  rec  CAN id      pri  PGN     SA   start  bytes  offset  on-req ms  flags\n";
     for (std::size_t n = 0; n < in_use(g.rx_frame_count, Frame_Records_Per_Table); ++n) {
-        const RxFrameRecord& r = image.rx_frames[n];
-        const CanId id = split(r.can_id);
+        const Rx_Frame_Record& r = image.rx_frames[n];
+        const Can_Id id = split(r.can_id);
         out << "  " << std::left << std::setw(5) << n << std::setw(12) << hex(r.can_id, 8) << std::setw(5)
             << id.priority << std::setw(8) << id.pgn << std::setw(5) << id.source << std::setw(7) << r.start_byte
             << std::setw(7) << r.byte_count << std::setw(8) << r.data_offset << std::setw(11) << r.on_request_time
@@ -262,8 +262,8 @@ void print_image(std::ostream& out, const std::string& path, const BankImage& im
     }
     out << "\nTransmit frames\n  rec  CAN id      pri  PGN     SA   offset  bytes  timer ms  addr bytes  flags\n";
     for (std::size_t n = 0; n < in_use(g.tx_frame_count, Frame_Records_Per_Table); ++n) {
-        const TxFrameRecord& t = image.tx_frames[n];
-        const CanId id = split(t.can_id);
+        const Tx_Frame_Record& t = image.tx_frames[n];
+        const Can_Id id = split(t.can_id);
         out << "  " << std::left << std::setw(5) << n << std::setw(12) << hex(t.can_id, 8) << std::setw(5)
             << id.priority << std::setw(8) << id.pgn << std::setw(5) << id.source << std::setw(8) << t.data_offset
             << std::setw(7) << t.byte_count << std::setw(10) << t.timer_period << std::setw(12) << t.add_num_byte
@@ -273,7 +273,7 @@ void print_image(std::ostream& out, const std::string& path, const BankImage& im
         out << "\n" << title << "\n  entry  index  frame  high src  low src" << (transmit ? "  send on write" : "")
             << "\n";
         for (std::size_t n = 0; n < in_use(count, Register_Entries_Per_Map); ++n) {
-            const RegisterEntry& e = map[n];
+            const Register_Entry& e = map[n];
             out << "  " << std::left << std::setw(7) << n << std::setw(7) << e.index << std::setw(7)
                 << (e.frame & Frame_Number_Mask) << std::setw(10) << e.high_source << std::setw(9) << e.low_source;
             if (transmit) out << ((e.frame & Send_On_Write_Bit) ? "  yes" : "  no");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ULanguage.h"
+#include "app_folders.h"
 #include "catalogue_checks.h"
 #include "commands.h"
 #include "configuration_files.h"
@@ -25,7 +26,6 @@ namespace fw::console {
 
 namespace {
 
-constexpr const char* Language_Folder_Name = "LANGUAGE";
 
 struct Check_Options {
     std::string project_dir;

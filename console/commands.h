@@ -6,14 +6,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "exit_codes.h"
+
 namespace fw::console {
 
 using Action = std::function<int()>;
-
-// Every command exits with one of these, so scripts can tell a failed check from a mistyped command.
-inline constexpr int Exit_Ok = 0;      // done, or every check passed
-inline constexpr int Exit_Failed = 1;  // a check failed, or the input could not be read or written
-inline constexpr int Exit_Usage = 2;   // the command line was wrong
 
 void add_language_commands(CLI::App& app, Action& action);   // language, language --lint
 void add_bank_commands(CLI::App& app, Action& action);       // build-bank, dump-bank

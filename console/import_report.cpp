@@ -1,6 +1,6 @@
 #include "import_report.h"
 
-#include "commands.h"
+#include "exit_codes.h"
 
 namespace fw::console {
 

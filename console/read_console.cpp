@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "bank_import.h"
-#include "commands.h"
+#include "exit_codes.h"
 #include "console_sink.h"
 #include "file_io.h"
 #include "import_report.h"

@@ -41,7 +41,7 @@ int fail(const std::string& message, int code = Exit_Failed) {
 
 // The line the configuration sets: 8 data bits, and the stop bits Modbus RTU asks for (2 without
 // parity, 1 with).
-Expected<platform::Serial_Settings> line_of(const bank::GeneralParam& g) {
+Expected<platform::Serial_Settings> line_of(const bank::General_Param& g) {
     platform::Serial_Settings s;
     s.baud = g.serial_baud_rate;
     switch (g.serial_parity) {
@@ -80,7 +80,7 @@ bool read_log(const std::string& path, Replay& replay) {
 int run_simulate_gateway(const Gateway_Args& args) {
     const auto image = load_bank(args.configuration);
     if (!image) return fail(image.message());
-    const bank::GeneralParam& g = image->general;
+    const bank::General_Param& g = image->general;
     if (g.modbus_address < 1 || g.modbus_address > Highest_Slave_Address) {
         return fail("the configuration's Modbus slave address " + std::to_string(g.modbus_address) +
                     " is not one from 1 to 247");

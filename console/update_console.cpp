@@ -2,7 +2,7 @@
 
 #include <iomanip>
 
-#include "commands.h"
+#include "exit_codes.h"
 #include "console_sink.h"
 
 namespace fw::console {

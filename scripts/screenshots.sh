@@ -17,7 +17,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" "$root/screenshots" "$root/dist/
 mkdir -p "$root/docs/walkthrough"
 cp "$root/screenshots/walkthrough/"*.png "$root/docs/walkthrough/"
 # The read dialog in Italian too, beside its English picture in the walk-through.
-cp "$root/screenshots/Italiano/ReadDeviceDialog.png" "$root/docs/walkthrough/11-read-device-italiano.png"
+cp "$root/screenshots/Italiano/Read_Device_Dialog.png" "$root/docs/walkthrough/11-read-device-italiano.png"
 # Both Preview panels of the register map editors, in each shipped language, for the README.
 mkdir -p "$root/docs/preview"
 for dir in "$root/screenshots/"*/; do

@@ -33,6 +33,7 @@
 #include "UParGen.h"
 #include "UReceive_NMEA2000_Frame.h"
 #include "Unit1.h"
+#include "app_folders.h"
 #include "catalogue.h"
 #include "configurations.h"
 #include "file_io.h"
@@ -115,7 +116,7 @@ void select_sample(QDialog* d) {
         editor->LB_NMEA2000_Frames->setCurrentRow(1);
         editor->LB_Modbus_Regs->setCurrentRow(1);
     }
-    if (auto* read = qobject_cast<fw::ReadDeviceDialog*>(d)) {
+    if (auto* read = qobject_cast<fw::Read_Device_Dialog*>(d)) {
         read->E_Name->setText("Harbour_Gateway_Read");
         read->PB_Read->setValue(40);
     }
@@ -146,10 +147,10 @@ struct App_Folder {
     App_Folder(const std::string& name, const fs::path& language_dir)
         : path(fs::temp_directory_path() / (name + "_" + std::to_string(QCoreApplication::applicationPid()))) {
         fs::remove_all(path);
-        fs::create_directories(path / "LANGUAGE");
-        fs::create_directories(path / "PROJECTS");
+        fs::create_directories(path / fw::Language_Folder_Name);
+        fs::create_directories(path / fw::Projects_Folder_Name);
         if (!language_dir.empty() && fs::is_directory(language_dir)) {
-            fs::copy(language_dir, path / "LANGUAGE", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            fs::copy(language_dir, path / fw::Language_Folder_Name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         }
     }
     ~App_Folder() { fs::remove_all(path); }
@@ -162,8 +163,8 @@ struct App_Folder {
 // The catalogue beside the programs, as a build lays out the application folder.
 void add_catalogue(const fs::path& app, const fs::path& catalogue_dir) {
     if (catalogue_dir.empty() || !fs::is_directory(catalogue_dir)) return;
-    fs::create_directories(app / "CATALOGUE");
-    fs::copy(catalogue_dir, app / "CATALOGUE", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::create_directories(app / fw::Catalogue_Folder_Name);
+    fs::copy(catalogue_dir, app / fw::Catalogue_Folder_Name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
 // The configurator started in an application folder, its update dialog listing the simulated device.
@@ -319,8 +320,8 @@ bool shoot_catalogue(const std::string& language, const fs::path& language_dir, 
                      const fs::path& out_dir) {
     const App_Folder app("fw_catalogue_shots", language_dir);
     add_catalogue(app.path, catalogue_dir);
-    fw::Create_Configuration(fw::path_utf8(app.path / "PROJECTS"), active_configuration);
-    const fs::path conf = app.path / "PROJECTS" / active_configuration;
+    fw::Create_Configuration(fw::path_utf8(app.path / fw::Projects_Folder_Name), active_configuration);
+    const fs::path conf = app.path / fw::Projects_Folder_Name / active_configuration;
     fw::Write_Frame_Table<fw::Receive_Table>(
         fw::path_utf8(conf / fw::RCobDef_File_Name),
         {{"127488", "0", "N", "N", "", "", "N", "N", "1000", "Engine Parameters, Rapid Update"},
@@ -388,8 +389,8 @@ bool shoot_language(const std::string& language, const fs::path& language_dir, c
                     const fs::path& out_dir) {
     const App_Folder app("fw_screenshots", language_dir);
     add_catalogue(app.path, catalogue_dir);
-    for (const char* name : sample_configurations) fw::Create_Configuration(fw::path_utf8(app.path / "PROJECTS"), name);
-    write_sample_documents(app.path / "PROJECTS" / active_configuration);
+    for (const char* name : sample_configurations) fw::Create_Configuration(fw::path_utf8(app.path / fw::Projects_Folder_Name), name);
+    write_sample_documents(app.path / fw::Projects_Folder_Name / active_configuration);
     fw::Settings settings;
     settings.Language_Name = language;
     settings.Conf_Name = active_configuration;

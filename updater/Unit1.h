@@ -1,4 +1,5 @@
 #pragma once
+// Unit Unit1, form TFUpdate: the product's names for the updater's window (Unit1 is a new form's default unit name).
 // The updater's main form. The automatic sequence runs on its own thread and reports back through
 // queued calls, so the window paints and answers the whole time, and closing it can stop a transfer
 // (a message-pumping wait on the window thread could not be left safely from the close handler).

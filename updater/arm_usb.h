@@ -1,4 +1,5 @@
 #pragma once
+// Unit arm_usb: the product's name for the boot loader link (the device's ARM processor over USB); `stato` is Italian for state, `reset_scheda` for "reset the board".
 // The boot loader link: a worker thread that owns the serial port and carries out one operation at
 // a time. The caller stores an operation's parameters through a start method, which sets `stato`
 // last; the worker runs rounds of that state until it sets `stato` back to 0.

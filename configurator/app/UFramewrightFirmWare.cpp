@@ -94,7 +94,7 @@ int step_button_top(int step) { return step_label_top(step) - Button_Above_Label
 }  // namespace
 
 TFFramewrightFirmWare::TFFramewrightFirmWare(App_Context& ctx, const std::string& dir_app, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), bank_builder_(std::make_unique<bank::BankBuilder>()) {
+    : QWidget(parent), ctx_(ctx), bank_builder_(std::make_unique<bank::Bank_Builder>()) {
     setObjectName("TFFramewrightFirmWare");
     ctx_.Change_Language = [this] { Change_Language(); };
     ctx_.lang = Language_Table{};
@@ -158,7 +158,7 @@ void TFFramewrightFirmWare::Create_Dialogs() {
     FDefineRecNMEA2000 = Create_Dialog<TFDefineRecNMEA2000>();
     FDefineTransNMEA2000 = Create_Dialog<TFDefineTransNMEA2000>();
     // Not one of the product's own dialogs: after them, so their order stays as it is.
-    FRead_Device = Create_Dialog<ReadDeviceDialog>();
+    FRead_Device = Create_Dialog<Read_Device_Dialog>();
 
     Check_Version = [this] { return FSoftOptions->Check_Version(); };
     // The main window does nothing with a step dialog's result: each saves its own document.

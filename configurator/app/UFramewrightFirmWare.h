@@ -1,4 +1,5 @@
 #pragma once
+// Unit UFramewrightFirmWare, form TFFramewrightFirmWare: the product's names (U unit, TF form class) for the main window.
 // The configurator's main window: start-up, the numbered workflow steps, the guard that refuses a
 // step while no configuration is open, the version notice, and the settings written on close.
 #include <chrono>
@@ -25,7 +26,7 @@ class QString;
 namespace fw {
 
 class TFNew_Project;
-class ReadDeviceDialog;
+class Read_Device_Dialog;
 class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
@@ -37,7 +38,7 @@ class TFDefineTransNMEA2000;
 class TFBoot;
 class Preview_Dialog;
 namespace bank {
-class BankBuilder;
+class Bank_Builder;
 }
 
 inline constexpr int Update_First_Interval_ms = 60000;     // first version check after start
@@ -114,7 +115,7 @@ public:
     QTimer* Timer_Update = nullptr;
 
     TFNew_Project* FNew_Project = nullptr;
-    ReadDeviceDialog* FRead_Device = nullptr;
+    Read_Device_Dialog* FRead_Device = nullptr;
     TFOpenConf* FOpenConf = nullptr;
     TFAbout* FAbout = nullptr;
     TFSoftOptions* FSoftOptions = nullptr;
@@ -148,7 +149,7 @@ private:
     // the window, so neither the screen nor a screen reader meets them.
     std::unique_ptr<QLabel> unused_step_labels_[3];
     // Lives as long as the window: its tables are large, and every build resets them.
-    std::unique_ptr<bank::BankBuilder> bank_builder_;
+    std::unique_ptr<bank::Bank_Builder> bank_builder_;
     bool newer_version_ = false;
     bool program_running_ = false;  // Start_Program waits for a started program
     bool stop_pending_ = false;     // a stop request came meanwhile

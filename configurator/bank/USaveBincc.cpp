@@ -46,12 +46,12 @@ std::string too_many_rows(const std::string& path, std::size_t rows, const char*
 }
 
 // The attributes each kind of row is read for, and the builder's rules for them.
-using Rx_Row = RowReader<attr::DataPage, attr::PGN, attr::ID_DEV, attr::MultiFrame, attr::FastPacket, attr::StartByte,
+using Rx_Row = Row_Reader<attr::DataPage, attr::PGN, attr::ID_DEV, attr::MultiFrame, attr::FastPacket, attr::StartByte,
                          attr::NByte, attr::Delete, attr::OnRequest, attr::OnReq_Time>;
-using Tx_Row = RowReader<attr::Priority, attr::DP, attr::PGN, attr::ID_DEV, attr::Trans_Prot, attr::Fast_Prot,
+using Tx_Row = Row_Reader<attr::Priority, attr::DP, attr::PGN, attr::ID_DEV, attr::Trans_Prot, attr::Fast_Prot,
                          attr::Max_Bytes, attr::Add_Num_Byte, attr::OnRequest, attr::OnDataChange, attr::OnTimer,
                          attr::OnTimer_Time>;
-using Map_Row = RowReader<attr::Index, attr::NrPdo, attr::PosComp, attr::Write_J1939>;
+using Map_Row = Row_Reader<attr::Index, attr::NrPdo, attr::PosComp, attr::Write_J1939>;
 constexpr const auto& Rx = RCobDef_Attributes;
 constexpr const auto& Tx = TCobDef_Attributes;
 constexpr const auto& Map = Map_Attributes;
@@ -83,8 +83,8 @@ Expected<doc::Document> load_frame_table(const std::string& path, const Unsaved_
 }
 
 // Register rows of either direction. Rows that name no frame of the table use no entry.
-struct MapTarget {
-    std::span<RegisterEntry, Register_Entries_Per_Map> entries;
+struct Map_Target {
+    std::span<Register_Entry, Register_Entries_Per_Map> entries;
     std::uint32_t& count;
     std::uint32_t frame_count;
     std::span<const std::uint16_t> data_offsets;  // per frame record
@@ -92,7 +92,7 @@ struct MapTarget {
     bool version_1;
 };
 
-Result load_map_rows(pugi::xml_node parent, const std::string& path, MapTarget target) {
+Result load_map_rows(pugi::xml_node parent, const std::string& path, Map_Target target) {
     std::size_t used = 0;
     int number = 1;
     for (pugi::xml_node row = parent.first_child(); row; row = row.next_sibling(), ++number) {
@@ -110,7 +110,7 @@ Result load_map_rows(pugi::xml_node parent, const std::string& path, MapTarget t
             const std::uint32_t d = target.data_offsets[static_cast<std::size_t>(f)];
             const std::uint32_t high = p >> 16;
             const std::uint32_t low = p & 0xFFFFu;
-            RegisterEntry& e = target.entries[used];
+            Register_Entry& e = target.entries[used];
             e.index = u16(u32(index));
             e.frame = u16(u32(f));
             if (target.transmit && builder_number<Map, attr::Write_J1939>(r) == 1) e.frame |= Send_On_Write_Bit;
@@ -132,15 +132,15 @@ std::string bank_file_path(const std::string& dir_conf) {
     return join_path(join_path(dir_conf, Bin_Folder_Name), Bank_File_Name);
 }
 
-BankBuilder::BankBuilder() : tables_(std::make_unique<Tables>()) {}
+Bank_Builder::Bank_Builder() : tables_(std::make_unique<Tables>()) {}
 
-std::span<const std::uint8_t> BankBuilder::image() const {
+std::span<const std::uint8_t> Bank_Builder::image() const {
     return std::span<const std::uint8_t>(tables_->Bank_Buffer).first(Bank_Length);
 }
 
-void BankBuilder::Init_General_Param() {
-    GeneralParam& g = tables_->general;
-    g = GeneralParam{};
+void Bank_Builder::Init_General_Param() {
+    General_Param& g = tables_->general;
+    g = General_Param{};
     g.can_bit_rate = Init_Can_Bit_Rate;
     g.serial_baud_rate = Init_Serial_Baud_Rate;
     g.constant_16 = Constant_16_Value;
@@ -149,17 +149,17 @@ void BankBuilder::Init_General_Param() {
     g.constant_64 = Constant_64_Value;
 }
 
-void BankBuilder::Clear_Frame_Tables() {
-    tables_->rx_frames.fill(RxFrameRecord{});
-    tables_->tx_frames.fill(TxFrameRecord{});
+void Bank_Builder::Clear_Frame_Tables() {
+    tables_->rx_frames.fill(Rx_Frame_Record{});
+    tables_->tx_frames.fill(Tx_Frame_Record{});
 }
 
-void BankBuilder::Clear_Register_Maps() {
-    tables_->rx_registers.fill(RegisterEntry{});
-    tables_->tx_registers.fill(RegisterEntry{});
+void Bank_Builder::Clear_Register_Maps() {
+    tables_->rx_registers.fill(Register_Entry{});
+    tables_->tx_registers.fill(Register_Entry{});
 }
 
-Result BankBuilder::Load_ParGen(const std::string& path) {
+Result Bank_Builder::Load_ParGen(const std::string& path) {
     auto loaded = load_document(path, unsaved_);
     if (!loaded) return Result::fail(loaded.message());
     const doc::Document& d = loaded.value();
@@ -171,7 +171,7 @@ Result BankBuilder::Load_ParGen(const std::string& path) {
     };
     auto is_on = [&](const char* name) { return d.parameter(name) == std::optional<std::string>("1"); };
 
-    GeneralParam& g = tables_->general;
+    General_Param& g = tables_->general;
     namespace dflt = builder_default;
     g.can_bit_rate = code_to_rate(number(par::BaudRateCAN, dflt::BaudRateCAN), BaudRateCAN_Rates, dflt::BaudRateCAN_Unknown);
     g.data_timeout = u32(number(par::TimeOut_Data, dflt::TimeOut_Data)) * Milliseconds_Per_Second;
@@ -186,13 +186,13 @@ Result BankBuilder::Load_ParGen(const std::string& path) {
     return Result::ok();
 }
 
-Result BankBuilder::Load_CobDef(const std::string& rcobdef_path, const std::string& tcobdef_path) {
+Result Bank_Builder::Load_CobDef(const std::string& rcobdef_path, const std::string& tcobdef_path) {
     if (Result r = load_receive_frames(rcobdef_path); !r) return r;
     return load_transmit_frames(tcobdef_path);
 }
 
-Result BankBuilder::load_receive_frames(const std::string& path) {
-    GeneralParam& g = tables_->general;
+Result Bank_Builder::load_receive_frames(const std::string& path) {
+    General_Param& g = tables_->general;
     g.rx_frames_address = Rx_Frames_Address;
     g.rx_frame_count = 0;
     auto table = load_frame_table(path, unsaved_);
@@ -201,7 +201,7 @@ Result BankBuilder::load_receive_frames(const std::string& path) {
     int number = 1;
     for (pugi::xml_node row = table->root().first_child(); row; row = row.next_sibling(), ++number) {
         Rx_Row r(row, number, path);
-        RxFrameRecord& rec = tables_->rx_frames[g.rx_frame_count];
+        Rx_Frame_Record& rec = tables_->rx_frames[g.rx_frame_count];
         const std::int32_t dp = builder_number<Rx, attr::DataPage>(r);
         const std::int32_t pgn = builder_number<Rx, attr::PGN>(r);
         const std::int32_t id = builder_number<Rx, attr::ID_DEV>(r);
@@ -228,8 +228,8 @@ Result BankBuilder::load_receive_frames(const std::string& path) {
     return Result::ok();
 }
 
-Result BankBuilder::load_transmit_frames(const std::string& path) {
-    GeneralParam& g = tables_->general;
+Result Bank_Builder::load_transmit_frames(const std::string& path) {
+    General_Param& g = tables_->general;
     g.tx_frames_address = Tx_Frames_Address;
     g.tx_frame_count = 0;
     auto table = load_frame_table(path, unsaved_);
@@ -238,7 +238,7 @@ Result BankBuilder::load_transmit_frames(const std::string& path) {
     int number = 1;
     for (pugi::xml_node row = table->root().first_child(); row; row = row.next_sibling(), ++number) {
         Tx_Row r(row, number, path);
-        TxFrameRecord& rec = tables_->tx_frames[g.tx_frame_count];
+        Tx_Frame_Record& rec = tables_->tx_frames[g.tx_frame_count];
         const std::int32_t priority = builder_number<Tx, attr::Priority>(r);
         const std::int32_t dp = builder_number<Tx, attr::DP>(r);
         const std::int32_t pgn = builder_number<Tx, attr::PGN>(r);
@@ -266,13 +266,13 @@ Result BankBuilder::load_transmit_frames(const std::string& path) {
     return Result::ok();
 }
 
-Result BankBuilder::Load_InfoCob(const std::string& rinfocob_path, const std::string& tinfocob_path) {
+Result Bank_Builder::Load_InfoCob(const std::string& rinfocob_path, const std::string& tinfocob_path) {
     if (Result r = load_receive_map(rinfocob_path); !r) return r;
     return load_transmit_map(tinfocob_path);
 }
 
-Result BankBuilder::load_receive_map(const std::string& path) {
-    GeneralParam& g = tables_->general;
+Result Bank_Builder::load_receive_map(const std::string& path) {
+    General_Param& g = tables_->general;
     g.rx_registers_address = Rx_Registers_Address;
     g.rx_register_count = 0;
     auto loaded = load_document(path, unsaved_);
@@ -283,8 +283,8 @@ Result BankBuilder::load_receive_map(const std::string& path) {
                          {tables_->rx_registers, g.rx_register_count, g.rx_frame_count, offsets, false, false});
 }
 
-Result BankBuilder::load_transmit_map(const std::string& path) {
-    GeneralParam& g = tables_->general;
+Result Bank_Builder::load_transmit_map(const std::string& path) {
+    General_Param& g = tables_->general;
     g.tx_registers_address = Tx_Registers_Address;
     g.tx_register_count = 0;
     auto loaded = load_document(path, unsaved_);
@@ -303,23 +303,23 @@ Result BankBuilder::load_transmit_map(const std::string& path) {
                          {tables_->tx_registers, g.tx_register_count, g.tx_frame_count, offsets, true, version == 1});
 }
 
-std::size_t BankBuilder::Write_Frame_Tables(std::size_t start, std::span<std::uint8_t> buffer) const {
+std::size_t Bank_Builder::Write_Frame_Tables(std::size_t start, std::span<std::uint8_t> buffer) const {
     std::size_t at = start;
-    for (const RxFrameRecord& rec : tables_->rx_frames) {
+    for (const Rx_Frame_Record& rec : tables_->rx_frames) {
         rec.write(buffer.subspan(at).first<Frame_Record_Size>());
         at += Frame_Record_Size;
     }
-    for (const TxFrameRecord& rec : tables_->tx_frames) {
+    for (const Tx_Frame_Record& rec : tables_->tx_frames) {
         rec.write(buffer.subspan(at).first<Frame_Record_Size>());
         at += Frame_Record_Size;
     }
     return at;
 }
 
-std::size_t BankBuilder::Write_Register_Maps(std::size_t start, std::span<std::uint8_t> buffer) const {
+std::size_t Bank_Builder::Write_Register_Maps(std::size_t start, std::span<std::uint8_t> buffer) const {
     std::size_t at = start;
     for (const auto* map : {&tables_->rx_registers, &tables_->tx_registers}) {
-        for (const RegisterEntry& e : *map) {
+        for (const Register_Entry& e : *map) {
             e.write(buffer.subspan(at).first<Register_Entry_Size>());
             at += Register_Entry_Size;
         }
@@ -327,7 +327,7 @@ std::size_t BankBuilder::Write_Register_Maps(std::size_t start, std::span<std::u
     return at;
 }
 
-std::size_t BankBuilder::Write_General_Param(std::size_t start, std::span<std::uint8_t> buffer) const {
+std::size_t Bank_Builder::Write_General_Param(std::size_t start, std::span<std::uint8_t> buffer) const {
     const auto block = buffer.subspan(start).first<General_Param_Block_Size>();
     std::fill(block.begin(), block.end(), std::uint8_t{0});
     tables_->general.write(block.first<General_Param_Bytes>());
@@ -335,14 +335,14 @@ std::size_t BankBuilder::Write_General_Param(std::size_t start, std::span<std::u
     return start + General_Param_Block_Size;
 }
 
-Result BankBuilder::Build_Bank(const Configuration_Files& documents, const Unsaved_Texts& unsaved) {
+Result Bank_Builder::Build_Bank(const Configuration_Files& documents, const Unsaved_Texts& unsaved) {
     unsaved_ = &unsaved;
     const Result built = build(documents);
     unsaved_ = nullptr;
     return built;
 }
 
-Result BankBuilder::build(const Configuration_Files& documents) {
+Result Bank_Builder::build(const Configuration_Files& documents) {
     Bank_Length = 0;
     Init_General_Param();
     Clear_Frame_Tables();
@@ -360,14 +360,14 @@ Result BankBuilder::build(const Configuration_Files& documents) {
     return Result::ok();
 }
 
-Result BankBuilder::save_bank_to(const std::string& path) const {
+Result Bank_Builder::save_bank_to(const std::string& path) const {
     if (Bank_Length != Bank_Image_Size) {
         return Result::fail(path + ": not written, there is no bank image (the last build did not succeed)");
     }
     return write_file_atomic(path, image());
 }
 
-Result BankBuilder::Save_Bank(const std::string& dir_conf) const {
+Result Bank_Builder::Save_Bank(const std::string& dir_conf) const {
     // The folder is made with the configuration; make it again if someone removed it since.
     const std::string bin = join_path(dir_conf, Bin_Folder_Name);
     if (!folder_exists(bin) && folder_exists(dir_conf)) {

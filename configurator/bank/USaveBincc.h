@@ -1,4 +1,5 @@
 #pragma once
+// Unit USaveBincc ("save bin"): the product's name for the bank image builder, class Bank_Builder.
 // The bank image builder: compiles the five documents of a configuration into the bank image and
 // writes it to <project>/bin/bank.bin. A build always starts from scratch and reads the documents
 // as they are on disk.
@@ -33,9 +34,9 @@ using fw::Fold_Data_Page;
 
 // Holds the tables and the buffer for the life of the program and reuses them for every build;
 // each build resets them first, so nothing of an earlier build reaches a later one.
-class BankBuilder {
+class Bank_Builder {
 public:
-    BankBuilder();
+    Bank_Builder();
 
     // Reads the documents and assembles the image. A refused build (a document that cannot be
     // parsed, a row lacking a required attribute, more rows than the device takes) says which file,
@@ -48,7 +49,7 @@ public:
 
     // The assembled image; empty unless the last build succeeded.
     std::span<const std::uint8_t> image() const;
-    const GeneralParam& general() const { return tables_->general; }
+    const General_Param& general() const { return tables_->general; }
 
 private:
     // The steps of a build, in the order Build_Bank runs them.
@@ -63,11 +64,11 @@ private:
     std::size_t Write_General_Param(std::size_t start, std::span<std::uint8_t> buffer) const;
 
     struct Tables {
-        std::array<RxFrameRecord, Frame_Records_Per_Table> rx_frames;
-        std::array<TxFrameRecord, Frame_Records_Per_Table> tx_frames;
-        std::array<RegisterEntry, Register_Entries_Per_Map> rx_registers;
-        std::array<RegisterEntry, Register_Entries_Per_Map> tx_registers;
-        GeneralParam general;
+        std::array<Rx_Frame_Record, Frame_Records_Per_Table> rx_frames;
+        std::array<Tx_Frame_Record, Frame_Records_Per_Table> tx_frames;
+        std::array<Register_Entry, Register_Entries_Per_Map> rx_registers;
+        std::array<Register_Entry, Register_Entries_Per_Map> tx_registers;
+        General_Param general;
         // Exactly one image long: the writers cannot run past it unnoticed.
         std::array<std::uint8_t, Bank_Image_Size> Bank_Buffer;
     };

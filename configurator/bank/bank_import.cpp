@@ -82,10 +82,10 @@ std::optional<std::int32_t> seconds_of(std::uint32_t ms) {
 
 class Importer {
 public:
-    explicit Importer(const BankImage& image) : image_(image) {}
+    explicit Importer(const Bank_Image& image) : image_(image) {}
 
     Expected<Imported_Configuration> run() {
-        const GeneralParam& g = image_.general;
+        const General_Param& g = image_.general;
         if (Result r = check_counts(); !r) return fail(r);
         if (Result r = general(); !r) return fail(r);
         if (Result r = receive_frames(); !r) return fail(r);
@@ -106,7 +106,7 @@ private:
     void warn(std::string text) { out_.warnings.push_back(std::move(text)); }
 
     Result check_counts() const {
-        const GeneralParam& g = image_.general;
+        const General_Param& g = image_.general;
         const struct {
             std::uint32_t count;
             std::size_t limit;
@@ -133,7 +133,7 @@ private:
     }
 
     Result general() {
-        const GeneralParam& g = image_.general;
+        const General_Param& g = image_.general;
         ParGen& p = out_.pargen;
         const auto can = position_of(g.can_bit_rate, BaudRateCAN_Rates, "CAN bit rate");
         if (!can) return Result::fail(can.message());
@@ -205,7 +205,7 @@ private:
         const std::uint32_t count = image_.general.rx_frame_count;
         std::uint16_t sum = 0;
         for (std::size_t n = 0; n < count; ++n) {
-            const RxFrameRecord& rec = image_.rx_frames[n];
+            const Rx_Frame_Record& rec = image_.rx_frames[n];
             if (Result r = running_sum("receive", n, rec.data_offset, sum); !r) return r;
             RCobDef_Row row;
             row.PGN = std::to_string(rec.can_id >> Can_Id_Pgn_Shift);
@@ -239,7 +239,7 @@ private:
         const std::uint32_t count = image_.general.tx_frame_count;
         std::uint16_t sum = 0;
         for (std::size_t n = 0; n < count; ++n) {
-            const TxFrameRecord& rec = image_.tx_frames[n];
+            const Tx_Frame_Record& rec = image_.tx_frames[n];
             if (Result r = running_sum("transmit", n, rec.data_offset, sum); !r) return r;
             TCobDef_Row row;
             // The builder adds priority x 2^26, PGN x 256 and the source address: cutting the sum at
@@ -299,12 +299,12 @@ private:
     }
 
     template <std::size_t N>
-    Result register_map(bool transmit, const std::array<RegisterEntry, N>& entries, std::uint32_t count) {
+    Result register_map(bool transmit, const std::array<Register_Entry, N>& entries, std::uint32_t count) {
         const char* table = transmit ? "transmit" : "receive";
         const std::uint32_t frames = transmit ? image_.general.tx_frame_count : image_.general.rx_frame_count;
         auto& rows = transmit ? out_.transmit_map : out_.receive_map;
         for (std::size_t n = 0; n < count; ++n) {
-            const RegisterEntry& e = entries[n];
+            const Register_Entry& e = entries[n];
             // Only transmit entries carry the send-on-write bit; in a receive entry it is part of a
             // frame number no table has.
             const std::uint16_t frame = transmit ? (e.frame & Frame_Number_Mask) : e.frame;
@@ -329,7 +329,7 @@ private:
             rows.push_back(std::move(row));
         }
         for (std::size_t i = count; i < N; ++i) {
-            if (!(entries[i] == RegisterEntry{})) {
+            if (!(entries[i] == Register_Entry{})) {
                 warn(std::string(table) + " register entries beyond the " + std::to_string(count) +
                      " in use are not all zero (the first at " + std::to_string(i) + "); a build clears them");
                 break;
@@ -338,7 +338,7 @@ private:
         return Result::ok();
     }
 
-    const BankImage& image_;
+    const Bank_Image& image_;
     Imported_Configuration out_;
 };
 

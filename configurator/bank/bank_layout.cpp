@@ -25,7 +25,7 @@ std::uint32_t get_u32(std::span<const std::uint8_t> in, std::size_t offset) {
     return value;
 }
 
-void RxFrameRecord::write(std::span<std::uint8_t, Frame_Record_Size> out) const {
+void Rx_Frame_Record::write(std::span<std::uint8_t, Frame_Record_Size> out) const {
     std::fill(out.begin(), out.end(), std::uint8_t{0});
     put_u32(out, frame_field::Can_Id, can_id);
     out[frame_field::Flags] = flags;
@@ -35,8 +35,8 @@ void RxFrameRecord::write(std::span<std::uint8_t, Frame_Record_Size> out) const 
     put_u32(out, frame_field::Rx_On_Request_Time, on_request_time);
 }
 
-RxFrameRecord RxFrameRecord::read(std::span<const std::uint8_t, Frame_Record_Size> in) {
-    RxFrameRecord r;
+Rx_Frame_Record Rx_Frame_Record::read(std::span<const std::uint8_t, Frame_Record_Size> in) {
+    Rx_Frame_Record r;
     r.can_id = get_u32(in, frame_field::Can_Id);
     r.flags = in[frame_field::Flags];
     r.start_byte = get_u16(in, frame_field::Rx_Start_Byte);
@@ -46,7 +46,7 @@ RxFrameRecord RxFrameRecord::read(std::span<const std::uint8_t, Frame_Record_Siz
     return r;
 }
 
-void TxFrameRecord::write(std::span<std::uint8_t, Frame_Record_Size> out) const {
+void Tx_Frame_Record::write(std::span<std::uint8_t, Frame_Record_Size> out) const {
     std::fill(out.begin(), out.end(), std::uint8_t{0});
     put_u32(out, frame_field::Can_Id, can_id);
     out[frame_field::Flags] = flags;
@@ -57,8 +57,8 @@ void TxFrameRecord::write(std::span<std::uint8_t, Frame_Record_Size> out) const 
     put_u16(out, frame_field::Tx_Add_Num_Byte, add_num_byte);
 }
 
-TxFrameRecord TxFrameRecord::read(std::span<const std::uint8_t, Frame_Record_Size> in) {
-    TxFrameRecord r;
+Tx_Frame_Record Tx_Frame_Record::read(std::span<const std::uint8_t, Frame_Record_Size> in) {
+    Tx_Frame_Record r;
     r.can_id = get_u32(in, frame_field::Can_Id);
     r.flags = in[frame_field::Flags];
     r.data_offset_copy = get_u16(in, frame_field::Tx_Data_Offset_Copy);
@@ -69,15 +69,15 @@ TxFrameRecord TxFrameRecord::read(std::span<const std::uint8_t, Frame_Record_Siz
     return r;
 }
 
-void RegisterEntry::write(std::span<std::uint8_t, Register_Entry_Size> out) const {
+void Register_Entry::write(std::span<std::uint8_t, Register_Entry_Size> out) const {
     put_u16(out, register_field::Index, index);
     put_u16(out, register_field::Frame, frame);
     put_u16(out, register_field::High_Source, high_source);
     put_u16(out, register_field::Low_Source, low_source);
 }
 
-RegisterEntry RegisterEntry::read(std::span<const std::uint8_t, Register_Entry_Size> in) {
-    RegisterEntry e;
+Register_Entry Register_Entry::read(std::span<const std::uint8_t, Register_Entry_Size> in) {
+    Register_Entry e;
     e.index = get_u16(in, register_field::Index);
     e.frame = get_u16(in, register_field::Frame);
     e.high_source = get_u16(in, register_field::High_Source);
@@ -85,7 +85,7 @@ RegisterEntry RegisterEntry::read(std::span<const std::uint8_t, Register_Entry_S
     return e;
 }
 
-void GeneralParam::write(std::span<std::uint8_t, General_Param_Bytes> out) const {
+void General_Param::write(std::span<std::uint8_t, General_Param_Bytes> out) const {
     using namespace param_field;
     std::fill(out.begin(), out.end(), std::uint8_t{0});
     put_u32(out, Can_Bit_Rate, can_bit_rate);
@@ -111,9 +111,9 @@ void GeneralParam::write(std::span<std::uint8_t, General_Param_Bytes> out) const
     put_u32(out, Tx_Frames_Addr, tx_frames_address);
 }
 
-GeneralParam GeneralParam::read(std::span<const std::uint8_t, General_Param_Bytes> in) {
+General_Param General_Param::read(std::span<const std::uint8_t, General_Param_Bytes> in) {
     using namespace param_field;
-    GeneralParam p;
+    General_Param p;
     p.can_bit_rate = get_u32(in, Can_Bit_Rate);
     p.serial_baud_rate = get_u32(in, Serial_Baud_Rate);
     p.constant_16 = get_u16(in, Constant_16);
@@ -153,7 +153,7 @@ std::span<const std::uint8_t, N> at(std::span<const std::uint8_t> bytes, std::si
 
 // Counts the bytes where the image differs from its decoded fields written back: those are the
 // bytes the layout keeps zero, so a difference means the file was not made by this builder.
-std::size_t count_nonzero_reserved(std::span<const std::uint8_t> bytes, const BankImage& image) {
+std::size_t count_nonzero_reserved(std::span<const std::uint8_t> bytes, const Bank_Image& image) {
     std::vector<std::uint8_t> again(Bank_Image_Size, 0);
     std::span<std::uint8_t> out(again);
     for (std::size_t i = 0; i < Frame_Records_Per_Table; ++i) {
@@ -172,24 +172,24 @@ std::size_t count_nonzero_reserved(std::span<const std::uint8_t> bytes, const Ba
 
 }  // namespace
 
-Expected<BankImage> decode_bank(std::span<const std::uint8_t> bytes) {
+Expected<Bank_Image> decode_bank(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != Bank_Image_Size) {
-        return Expected<BankImage>::fail("a bank image is " + std::to_string(Bank_Image_Size) + " bytes long, this one " +
+        return Expected<Bank_Image>::fail("a bank image is " + std::to_string(Bank_Image_Size) + " bytes long, this one " +
                                          std::to_string(bytes.size()));
     }
-    BankImage image;
+    Bank_Image image;
     for (std::size_t i = 0; i < Frame_Records_Per_Table; ++i) {
-        image.rx_frames[i] = RxFrameRecord::read(at<Frame_Record_Size>(bytes, Rx_Frames_Offset + i * Frame_Record_Size));
-        image.tx_frames[i] = TxFrameRecord::read(at<Frame_Record_Size>(bytes, Tx_Frames_Offset + i * Frame_Record_Size));
+        image.rx_frames[i] = Rx_Frame_Record::read(at<Frame_Record_Size>(bytes, Rx_Frames_Offset + i * Frame_Record_Size));
+        image.tx_frames[i] = Tx_Frame_Record::read(at<Frame_Record_Size>(bytes, Tx_Frames_Offset + i * Frame_Record_Size));
     }
     for (std::size_t i = 0; i < Register_Entries_Per_Map; ++i) {
         image.rx_registers[i] =
-            RegisterEntry::read(at<Register_Entry_Size>(bytes, Rx_Registers_Offset + i * Register_Entry_Size));
+            Register_Entry::read(at<Register_Entry_Size>(bytes, Rx_Registers_Offset + i * Register_Entry_Size));
         image.tx_registers[i] =
-            RegisterEntry::read(at<Register_Entry_Size>(bytes, Tx_Registers_Offset + i * Register_Entry_Size));
+            Register_Entry::read(at<Register_Entry_Size>(bytes, Tx_Registers_Offset + i * Register_Entry_Size));
     }
     const auto block = at<General_Param_Block_Size>(bytes, General_Param_Offset);
-    image.general = GeneralParam::read(block.first<General_Param_Bytes>());
+    image.general = General_Param::read(block.first<General_Param_Bytes>());
     image.stored_checksum = get_u32(block, Checksum_Offset);
     image.computed_checksum = block_checksum(block);
     image.nonzero_reserved_bytes = count_nonzero_reserved(bytes, image);

@@ -81,7 +81,7 @@ inline constexpr std::uint32_t Can_Id_Pgn_Mask = 0x1FFFF;  // PGN with the data 
 inline constexpr unsigned Can_Id_Priority_Shift = 26;
 inline constexpr std::uint32_t Can_Id_Priority_Mask = 0x7;
 
-struct RxFrameRecord {
+struct Rx_Frame_Record {
     std::uint32_t can_id = 0;
     std::uint8_t flags = 0;
     std::uint16_t start_byte = 0;
@@ -90,11 +90,11 @@ struct RxFrameRecord {
     std::uint32_t on_request_time = 0;
 
     void write(std::span<std::uint8_t, Frame_Record_Size> out) const;
-    static RxFrameRecord read(std::span<const std::uint8_t, Frame_Record_Size> in);
-    bool operator==(const RxFrameRecord&) const = default;
+    static Rx_Frame_Record read(std::span<const std::uint8_t, Frame_Record_Size> in);
+    bool operator==(const Rx_Frame_Record&) const = default;
 };
 
-struct TxFrameRecord {
+struct Tx_Frame_Record {
     std::uint32_t can_id = 0;
     std::uint8_t flags = 0;
     std::uint16_t data_offset_copy = 0;  // the builder always writes the data offset here as well
@@ -104,8 +104,8 @@ struct TxFrameRecord {
     std::uint16_t add_num_byte = 0;
 
     void write(std::span<std::uint8_t, Frame_Record_Size> out) const;
-    static TxFrameRecord read(std::span<const std::uint8_t, Frame_Record_Size> in);
-    bool operator==(const TxFrameRecord&) const = default;
+    static Tx_Frame_Record read(std::span<const std::uint8_t, Frame_Record_Size> in);
+    bool operator==(const Tx_Frame_Record&) const = default;
 };
 
 // --- Register entries (8 bytes) -----------------------------------------------------------------
@@ -119,15 +119,15 @@ inline constexpr std::size_t Low_Source = 6;   // 2: as above, for bits 0-7 of t
 inline constexpr std::uint16_t Send_On_Write_Bit = 0x8000;  // transmit entries only
 inline constexpr std::uint16_t Frame_Number_Mask = 0x7FFF;
 
-struct RegisterEntry {
+struct Register_Entry {
     std::uint16_t index = 0;
     std::uint16_t frame = 0;
     std::uint16_t high_source = 0;
     std::uint16_t low_source = 0;
 
     void write(std::span<std::uint8_t, Register_Entry_Size> out) const;
-    static RegisterEntry read(std::span<const std::uint8_t, Register_Entry_Size> in);
-    bool operator==(const RegisterEntry&) const = default;
+    static Register_Entry read(std::span<const std::uint8_t, Register_Entry_Size> in);
+    bool operator==(const Register_Entry&) const = default;
 };
 
 // --- General parameter block (2048 bytes) -------------------------------------------------------
@@ -164,7 +164,7 @@ inline constexpr std::uint32_t Option_Peer_To_Peer = 0x1;
 inline constexpr std::uint32_t Option_Filter_Feca = 0x2;
 
 // The 328 parameter bytes. Every other byte of the block is zero apart from the checksum.
-struct GeneralParam {
+struct General_Param {
     std::uint32_t can_bit_rate = 0;
     std::uint32_t serial_baud_rate = 0;
     std::uint16_t constant_16 = 0;
@@ -189,8 +189,8 @@ struct GeneralParam {
 
     // Writes the 328 parameter bytes, zeros where the block holds no parameter.
     void write(std::span<std::uint8_t, General_Param_Bytes> out) const;
-    static GeneralParam read(std::span<const std::uint8_t, General_Param_Bytes> in);
-    bool operator==(const GeneralParam&) const = default;
+    static General_Param read(std::span<const std::uint8_t, General_Param_Bytes> in);
+    bool operator==(const General_Param&) const = default;
 };
 
 // Byte sum of the block's first 2044 bytes, each taken unsigned.
@@ -203,12 +203,12 @@ std::uint16_t get_u16(std::span<const std::uint8_t> in, std::size_t offset);
 std::uint32_t get_u32(std::span<const std::uint8_t> in, std::size_t offset);
 
 // --- A whole image, decoded ----------------------------------------------------------------------
-struct BankImage {
-    std::array<RxFrameRecord, Frame_Records_Per_Table> rx_frames{};
-    std::array<TxFrameRecord, Frame_Records_Per_Table> tx_frames{};
-    std::array<RegisterEntry, Register_Entries_Per_Map> rx_registers{};
-    std::array<RegisterEntry, Register_Entries_Per_Map> tx_registers{};
-    GeneralParam general{};
+struct Bank_Image {
+    std::array<Rx_Frame_Record, Frame_Records_Per_Table> rx_frames{};
+    std::array<Tx_Frame_Record, Frame_Records_Per_Table> tx_frames{};
+    std::array<Register_Entry, Register_Entries_Per_Map> rx_registers{};
+    std::array<Register_Entry, Register_Entries_Per_Map> tx_registers{};
+    General_Param general{};
     std::uint32_t stored_checksum = 0;
     std::uint32_t computed_checksum = 0;
     // Bytes the layout defines as zero but that are not (reserved fields of records and the block).
@@ -218,6 +218,6 @@ struct BankImage {
 };
 
 // Decodes any image of the right length; any other length is an error that says so.
-Expected<BankImage> decode_bank(std::span<const std::uint8_t> bytes);
+Expected<Bank_Image> decode_bank(std::span<const std::uint8_t> bytes);
 
 }  // namespace fw::bank

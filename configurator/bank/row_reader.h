@@ -10,7 +10,7 @@
 namespace fw::bank {
 
 using doc::Attribute_Name;
-using doc::RowReader;
+using doc::Row_Reader;
 
 // A value's number; `absent` when the row does not have it, `fallback` when it is not a number.
 inline std::int32_t number_of(const char* value, std::int32_t fallback, std::int32_t absent) {

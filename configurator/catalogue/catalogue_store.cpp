@@ -4,7 +4,7 @@
 
 namespace fw::catalogue {
 
-std::string Catalogue_Path(std::string_view app_dir) { return join_path(join_path(app_dir, Folder_Name), File_Name); }
+std::string Catalogue_Path(std::string_view app_dir) { return join_path(join_path(app_dir, Catalogue_Folder_Name), File_Name); }
 
 const Catalogue& Catalogue_Store::Get(const std::string& path) {
     if (loaded_ && path == path_) return catalogue_;

@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "app_folders.h"
 #include "catalogue.h"
 
 namespace fw::catalogue {
 
-// The folder of the application folder that holds the catalogue, its licence and NOTICE.
-inline constexpr const char* Folder_Name = "CATALOGUE";
 inline constexpr const char* File_Name = "pgns.txt";
 
 // <application folder>/CATALOGUE/pgns.txt

@@ -1,4 +1,5 @@
 #pragma once
+// Controllo_dati (Italian, "data check"): the product's name for a table's checks, kept as it names them.
 // The two frame table documents, RCobDef.xml (receive) and TCobDef.xml (transmit), as the frame
 // table dialogs read and write them, and the grid those dialogs hold them in.
 //

@@ -1,4 +1,5 @@
 #pragma once
+// Controllo_Dati (Italian, "data check"): the product's name for the dialog's checks, kept as it names them.
 // ParGen.xml, the communication settings of a configuration: the NMEA 2000 (CAN) side and the
 // Modbus slave serial line, as plain data with their reading rules, defaults, checks and writer.
 #include <array>

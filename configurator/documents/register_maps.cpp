@@ -165,7 +165,7 @@ void skip_unreadable_version(Register_Map& map, const doc::Document& d, std::int
 }
 
 // A register row, read in one walk over its attributes.
-using Map_Row = doc::RowReader<attr::Index, attr::NrPdo, attr::PosComp, attr::Write_J1939>;
+using Map_Row = doc::Row_Reader<attr::Index, attr::NrPdo, attr::PosComp, attr::Write_J1939>;
 
 // The text of a register row's attribute by the editor's rule in Map_Attributes, nullptr when
 // missing; a missing one the editor needs here is the row's fault.

@@ -1,4 +1,5 @@
 #pragma once
+// TMod_Reg, Lista_Mod_Reg (Italian, "list of Modbus registers"): the product's names for a register row and the map.
 // The register maps, RInfoCob.xml (receive) and TInfoCob.xml (transmit), as the register map
 // editors see them: the frames of the matching frame table, each with the Modbus registers fed
 // from it (receive) or feeding it (transmit). A register row refers to its frame by position in the

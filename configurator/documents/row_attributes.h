@@ -36,11 +36,11 @@ constexpr bool is_name(const char* name) {
 // One row's values of the attributes `Names`, asked for by name (checked when compiling), and the
 // first required one found missing. As with a look-up by name, the first attribute of a name counts.
 template <Attribute_Name... Names>
-class RowReader {
+class Row_Reader {
 public:
     static constexpr std::size_t Count = sizeof...(Names);
 
-    RowReader(pugi::xml_node row, int number, const std::string& path) : row_(row), number_(number), path_(path) {
+    Row_Reader(pugi::xml_node row, int number, const std::string& path) : row_(row), number_(number), path_(path) {
         // A parsed attribute always has a name, and past the last one name() gives "": testing
         // that saves a call into the library per attribute.
         for (pugi::xml_attribute a = row.first_attribute();; a = a.next_attribute()) {

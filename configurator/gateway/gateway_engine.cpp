@@ -32,7 +32,7 @@ Can_Frame make_frame(std::uint32_t id, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-Gateway_Engine::Gateway_Engine(const BankImage& image)
+Gateway_Engine::Gateway_Engine(const Bank_Image& image)
     : image_(image),
       rx_frames_(std::min<std::size_t>(image.general.rx_frame_count, Frame_Records_Per_Table)),
       tx_frames_(std::min<std::size_t>(image.general.tx_frame_count, Frame_Records_Per_Table)),
@@ -52,7 +52,7 @@ Gateway_Engine::Gateway_Engine(const BankImage& image)
 }
 
 void Gateway_Engine::keep(std::size_t record, std::span<const std::uint8_t> message) {
-    const RxFrameRecord& r = image_.rx_frames[record];
+    const Rx_Frame_Record& r = image_.rx_frames[record];
     for (std::size_t i = 0; i < r.byte_count; ++i) {
         const std::size_t from = static_cast<std::size_t>(r.start_byte) + i;
         if (from >= message.size()) break;  // past the message's end: left as it was
@@ -96,7 +96,7 @@ void Gateway_Engine::receive_message(std::size_t record, std::span<const std::ui
 
 std::uint8_t Gateway_Engine::rx_byte(std::uint16_t source) const { return source == 0 ? 0 : rx_area_[source - 1u]; }
 
-Register_View Gateway_Engine::view(const RegisterEntry& e, bool transmit) const {
+Register_View Gateway_Engine::view(const Register_Entry& e, bool transmit) const {
     Register_View v;
     v.index = e.index;
     v.frame = e.frame & Frame_Number_Mask;
@@ -132,7 +132,7 @@ std::vector<std::size_t> by_index(const Map& entries, std::size_t count) {
 std::vector<Register_View> Gateway_Engine::receive_registers() const {
     std::vector<Register_View> out;
     for (std::size_t n : by_index(image_.rx_registers, rx_entries_)) {
-        const RegisterEntry& e = image_.rx_registers[n];
+        const Register_Entry& e = image_.rx_registers[n];
         Register_View v = view(e, false);
         v.value = static_cast<std::uint16_t>(rx_byte(e.high_source) << 8 | rx_byte(e.low_source));
         out.push_back(v);
@@ -156,7 +156,7 @@ std::vector<std::size_t> Gateway_Engine::write_register(std::uint16_t index, std
     written_[index] = value;
     std::vector<std::size_t> positions;
     for (std::size_t n : it->second) {
-        const RegisterEntry& e = image_.tx_registers[n];
+        const Register_Entry& e = image_.tx_registers[n];
         if (e.high_source != 0) {
             tx_area_[e.high_source - 1u] = static_cast<std::uint8_t>(value >> 8);
             positions.push_back(e.high_source - 1u);
@@ -169,7 +169,7 @@ std::vector<std::size_t> Gateway_Engine::write_register(std::uint16_t index, std
     // The frames that own the bytes written, by their place in the transmit data area.
     std::vector<std::size_t> records;
     for (std::size_t r = 0; r < tx_frames_; ++r) {
-        const TxFrameRecord& t = image_.tx_frames[r];
+        const Tx_Frame_Record& t = image_.tx_frames[r];
         const bool owns = std::any_of(positions.begin(), positions.end(), [&](std::size_t p) {
             return p >= t.data_offset && p < static_cast<std::size_t>(t.data_offset) + t.byte_count;
         });
@@ -179,13 +179,13 @@ std::vector<std::size_t> Gateway_Engine::write_register(std::uint16_t index, std
 }
 
 std::vector<std::uint8_t> Gateway_Engine::transmit_bytes(std::size_t record) const {
-    const TxFrameRecord& t = image_.tx_frames[record];
+    const Tx_Frame_Record& t = image_.tx_frames[record];
     const auto begin = tx_area_.begin() + t.data_offset;
     return {begin, begin + t.byte_count};
 }
 
 std::vector<Can_Frame> Gateway_Engine::transmit_frames(std::size_t record, std::uint8_t sequence) const {
-    const TxFrameRecord& t = image_.tx_frames[record];
+    const Tx_Frame_Record& t = image_.tx_frames[record];
     const std::vector<std::uint8_t> bytes = transmit_bytes(record);
     std::vector<Can_Frame> frames;
     if (t.flags & tx_flag::Fast_Prot) {
@@ -244,7 +244,7 @@ bool Gateway_Engine::writable(std::uint16_t index) const { return tx_by_index_.c
 
 std::uint16_t Gateway_Engine::read_register(std::uint16_t index) const {
     if (const std::int32_t n = rx_first_entry_[index]; n >= 0) {
-        const RegisterEntry& e = image_.rx_registers[static_cast<std::size_t>(n)];
+        const Register_Entry& e = image_.rx_registers[static_cast<std::size_t>(n)];
         return static_cast<std::uint16_t>(rx_byte(e.high_source) << 8 | rx_byte(e.low_source));
     }
     const auto it = written_.find(index);

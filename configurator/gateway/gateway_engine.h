@@ -37,7 +37,7 @@ struct Register_View {
 
 class Gateway_Engine {
 public:
-    explicit Gateway_Engine(const bank::BankImage& image);
+    explicit Gateway_Engine(const bank::Bank_Image& image);
 
     // --- Receive ---
     void receive(const Can_Frame& frame);
@@ -66,7 +66,7 @@ public:
     // before any write).
     std::uint16_t read_register(std::uint16_t index) const;
 
-    const bank::BankImage& image() const { return image_; }
+    const bank::Bank_Image& image() const { return image_; }
     std::size_t rx_frame_count() const { return rx_frames_; }
     std::size_t tx_frame_count() const { return tx_frames_; }
 
@@ -76,9 +76,9 @@ private:
     };
     void keep(std::size_t record, std::span<const std::uint8_t> message);
     std::uint8_t rx_byte(std::uint16_t source) const;
-    Register_View view(const bank::RegisterEntry& e, bool transmit) const;
+    Register_View view(const bank::Register_Entry& e, bool transmit) const;
 
-    bank::BankImage image_;
+    bank::Bank_Image image_;
     std::size_t rx_frames_ = 0;
     std::size_t tx_frames_ = 0;
     std::size_t rx_entries_ = 0;

@@ -65,7 +65,7 @@ private:
     App_Context& ctx_;
     Map_Direction direction_ = Map_Direction::receive;
     int selected_frame_ = -1;
-    std::optional<bank::BankImage> image_;
+    std::optional<bank::Bank_Image> image_;
     std::vector<std::string> typed_;  // transmit: the text of each row's Value, by table row
     bool filling_ = false;
 };

@@ -1,4 +1,5 @@
 #pragma once
+// Unit UAbout, form TFAbout: the product's names for the About box.
 // The About box: fixed texts (not from the language table), the maker's logo and web address,
 // both opening the maker's home page; and one line naming the NMEA 2000 catalogue's source,
 // version and licence, in the language in use.

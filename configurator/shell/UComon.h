@@ -1,4 +1,5 @@
 #pragma once
+// Unit UComon ("common", spelt as the product spells it): shared paths, settings and helpers.
 // Shared paths and remembered values of the configurator, held by the main window and handed to
 // every dialog, plus the fixed texts that several windows show.
 #include <string>

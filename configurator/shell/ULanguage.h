@@ -1,4 +1,5 @@
 #pragma once
+// Unit ULanguage: the product's name for the language table.
 // The language table: 1300 texts read by index, English defaults overwritten from a language file
 // "<LANGUAGE>/<name>.lng". Every caption and message of the configurator comes from here.
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// Unit USoftOptions, form TFSoftOptions: the product's names for the Options dialog.
 // Software options: the language (from the language files present, on pages of six), the
 // internet connection and the update check, two table-editing preferences. Also owns
 // Check_Version, which the main window's timer runs too.

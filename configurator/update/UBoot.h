@@ -1,4 +1,5 @@
 #pragma once
+// Unit UBoot, form TFBoot: the product's names for the update dialog (it puts the device into its boot loader).
 // The update dialog: the port of the device, what to update, and the launch of the serial updater,
 // which it waits for. It stays open afterwards for another run, and tells how the last run ended.
 #include <cstdint>

@@ -64,9 +64,9 @@ QLabel* label(QWidget* parent, int top) {
 }  // namespace
 
 // Hands what the sequence reports over to the window's thread.
-class ReadDeviceDialog::Sink final : public updater::Status_Sink {
+class Read_Device_Dialog::Sink final : public updater::Status_Sink {
 public:
-    explicit Sink(ReadDeviceDialog* dialog) : dialog_(dialog) {}
+    explicit Sink(Read_Device_Dialog* dialog) : dialog_(dialog) {}
     void Show_Status(int, int, int project) override {
         if (project != updater::Stage_Reading) return;
         QMetaObject::invokeMethod(dialog_, [d = dialog_] { d->Show_State(Text_State_Reading); }, Qt::QueuedConnection);
@@ -79,11 +79,11 @@ public:
     void error(const std::string&) override {}  // the outcome carries it
 
 private:
-    ReadDeviceDialog* dialog_;
+    Read_Device_Dialog* dialog_;
 };
 
-ReadDeviceDialog::ReadDeviceDialog(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
-    setObjectName("ReadDeviceDialog");
+Read_Device_Dialog::Read_Device_Dialog(App_Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+    setObjectName("Read_Device_Dialog");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Settings.make_port = platform::make_serial_port;
 
@@ -126,20 +126,20 @@ ReadDeviceDialog::ReadDeviceDialog(App_Context& ctx, QWidget* parent) : QDialog(
     setTabOrder(E_Name, Btn_Read);
     setTabOrder(Btn_Read, Btn_Cancel);
 
-    connect(Btn_COM_List, &QToolButton::clicked, this, &ReadDeviceDialog::update_ComPort);
-    connect(Btn_Read, &QPushButton::clicked, this, &ReadDeviceDialog::Btn_ReadClick);
-    connect(Btn_Cancel, &QPushButton::clicked, this, &ReadDeviceDialog::reject);
+    connect(Btn_COM_List, &QToolButton::clicked, this, &Read_Device_Dialog::update_ComPort);
+    connect(Btn_Read, &QPushButton::clicked, this, &Read_Device_Dialog::Btn_ReadClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &Read_Device_Dialog::reject);
 
     setFixedSize(Client_Width, Client_Height);
     Set_Lang();
 }
 
-ReadDeviceDialog::~ReadDeviceDialog() {
+Read_Device_Dialog::~Read_Device_Dialog() {
     stop_.request_stop();
     if (worker_.joinable()) worker_.join();
 }
 
-void ReadDeviceDialog::Set_Lang() {
+void Read_Device_Dialog::Set_Lang() {
     const auto text = [this](int index) { return to_qt(ctx_.lang.Text(index)); };
     setWindowTitle(text(Text_Caption));
     L_SW_Desc->setText(text(Text_Subtitle));
@@ -156,12 +156,12 @@ void ReadDeviceDialog::Set_Lang() {
     L_State->setText(state_text_ ? text(state_text_) : QString());
 }
 
-void ReadDeviceDialog::showEvent(QShowEvent* event) {
+void Read_Device_Dialog::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
     QDialog::showEvent(event);
 }
 
-void ReadDeviceDialog::FormShow() {
+void Read_Device_Dialog::FormShow() {
     L_SW_Code->setText(to_qt(SW_Code));
     E_Name->clear();
     PB_Read->setValue(0);
@@ -175,16 +175,16 @@ void ReadDeviceDialog::FormShow() {
     }
 }
 
-void ReadDeviceDialog::update_ComPort() {
+void Read_Device_Dialog::update_ComPort() {
     ports_ = Fill_Port_List(CB_COM_Port, Find_COM_Ports);
 }
 
-void ReadDeviceDialog::Show_State(int text_index) {
+void Read_Device_Dialog::Show_State(int text_index) {
     state_text_ = text_index;
     L_State->setText(text_index ? to_qt(ctx_.lang.Text(text_index)) : QString());
 }
 
-void ReadDeviceDialog::Set_Busy(bool busy) {
+void Read_Device_Dialog::Set_Busy(bool busy) {
     CB_COM_Port->setEnabled(!busy);
     Btn_COM_List->setEnabled(!busy);
     E_Name->setEnabled(!busy);
@@ -192,7 +192,7 @@ void ReadDeviceDialog::Set_Busy(bool busy) {
     if (busy) Btn_Cancel->setFocus();
 }
 
-void ReadDeviceDialog::Btn_ReadClick() {
+void Read_Device_Dialog::Btn_ReadClick() {
     if (reading()) return;
     // Taken exactly as typed, as New Configuration takes it.
     name_ = from_qt(E_Name->text());
@@ -215,7 +215,7 @@ void ReadDeviceDialog::Btn_ReadClick() {
     });
 }
 
-void ReadDeviceDialog::reject() {
+void Read_Device_Dialog::reject() {
     if (!reading()) {
         QDialog::reject();
         return;
@@ -225,14 +225,14 @@ void ReadDeviceDialog::reject() {
     Show_State(Text_State_Stopping);
 }
 
-void ReadDeviceDialog::Fail(const std::string& why) {
+void Read_Device_Dialog::Fail(const std::string& why) {
     Set_Busy(false);
     Show_State(0);
     ctx_.boxes.Error(ctx_.lang.Text(Text_Read_Failed) + why);
     E_Name->setFocus();
 }
 
-void ReadDeviceDialog::Read_Ended(const updater::Sequence_Outcome& outcome) {
+void Read_Device_Dialog::Read_Ended(const updater::Sequence_Outcome& outcome) {
     worker_.join();
     const auto remove_image = [this] {
         std::error_code ignored;

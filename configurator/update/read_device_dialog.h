@@ -27,11 +27,11 @@ class QToolButton;
 
 namespace fw {
 
-class ReadDeviceDialog : public QDialog {
+class Read_Device_Dialog : public QDialog {
     Q_OBJECT
 public:
-    ReadDeviceDialog(App_Context& ctx, QWidget* parent);
-    ~ReadDeviceDialog() override;
+    Read_Device_Dialog(App_Context& ctx, QWidget* parent);
+    ~Read_Device_Dialog() override;
 
     void Set_Lang();
     void update_ComPort();

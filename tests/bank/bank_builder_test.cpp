@@ -13,7 +13,7 @@
 namespace {
 
 using namespace bank_test;
-using fw::bank::BankBuilder;
+using fw::bank::Bank_Builder;
 
 class BankBuild : public ProjectFolder {
 protected:
@@ -27,7 +27,7 @@ protected:
     }
     fw::Result refused_build() { return builder_.Build_Bank(fw::Configuration_Files::in(dir())); }
 
-    BankBuilder builder_;
+    Bank_Builder builder_;
 };
 
 TEST_F(BankBuild, NoDocumentsGiveTheEmptyImageWithChecksum1065) {
@@ -429,7 +429,7 @@ TEST_F(BankBuild, TwoBuildsOfTheSameDocumentsAreIdentical) {
     write_rinfocob({map_row("1", "1", "131073")});
     write_tinfocob({tx_map_row("2", "1", "1", "1")});
     const Image first = build();
-    BankBuilder other;
+    Bank_Builder other;
     ASSERT_TRUE(other.Build_Bank(fw::Configuration_Files::in(dir())));
     EXPECT_EQ(first.bytes, build().bytes);
     EXPECT_EQ(first.bytes, std::vector<std::uint8_t>(other.image().begin(), other.image().end()));

@@ -20,7 +20,7 @@ class BankImport : public ProjectFolder {
 protected:
     // Builds the documents of `folder` and gives the image.
     static std::vector<std::uint8_t> build(const std::string& folder) {
-        fw::bank::BankBuilder builder;
+        fw::bank::Bank_Builder builder;
         const fw::Result built = builder.Build_Bank(fw::Configuration_Files::in(folder));
         EXPECT_TRUE(built) << built.message();
         const auto image = builder.image();

@@ -19,7 +19,7 @@ Bytes bytes_of(const std::array<std::uint8_t, N>& a) {
 }
 
 TEST(BankLayout, ReceiveFrameRecordBytes) {
-    RxFrameRecord r;
+    Rx_Frame_Record r;
     r.can_id = 0x01F11210;
     r.flags = 0x0B;
     r.start_byte = 0xFFFF;
@@ -32,11 +32,11 @@ TEST(BankLayout, ReceiveFrameRecordBytes) {
     EXPECT_EQ(bytes_of(out), (Bytes{0x10, 0x12, 0xF1, 0x01, 0x0B, 0x00, 0xFF, 0xFF, 0x23, 0x01, 0xD0, 0x07,
                                     0xEF, 0xCD, 0xAB, 0x89, 0,    0,    0,    0,    0,    0,    0,    0,
                                     0,    0,    0,    0,    0,    0,    0,    0}));
-    EXPECT_EQ(RxFrameRecord::read(out), r);
+    EXPECT_EQ(Rx_Frame_Record::read(out), r);
 }
 
 TEST(BankLayout, TransmitFrameRecordBytes) {
-    TxFrameRecord t;
+    Tx_Frame_Record t;
     t.can_id = 0x19F11223;
     t.flags = 0x1F;
     t.data_offset_copy = 0x0102;
@@ -50,20 +50,20 @@ TEST(BankLayout, TransmitFrameRecordBytes) {
     EXPECT_EQ(bytes_of(out), (Bytes{0x23, 0x12, 0xF1, 0x19, 0x1F, 0x00, 0x02, 0x01, 0x04, 0x03, 0x06, 0x05,
                                     0,    0,    0,    0,    0x0D, 0x0C, 0x0B, 0x0A, 0xEF, 0xBE, 0,    0,
                                     0,    0,    0,    0,    0,    0,    0,    0}));
-    EXPECT_EQ(TxFrameRecord::read(out), t);
+    EXPECT_EQ(Tx_Frame_Record::read(out), t);
 }
 
 TEST(BankLayout, RegisterEntryBytes) {
-    const RegisterEntry e{0x1234, 0x8002, 18, 0x0A0B};
+    const Register_Entry e{0x1234, 0x8002, 18, 0x0A0B};
     std::array<std::uint8_t, 8> out{};
     e.write(out);
     EXPECT_EQ(bytes_of(out), (Bytes{0x34, 0x12, 0x02, 0x80, 18, 0, 0x0B, 0x0A}));
-    EXPECT_EQ(RegisterEntry::read(out), e);
+    EXPECT_EQ(Register_Entry::read(out), e);
 }
 
 TEST(BankLayout, GeneralParameterOffsets) {
     // Each field gets a value whose bytes are distinct, so a field at a wrong offset shows up.
-    GeneralParam p;
+    General_Param p;
     p.can_bit_rate = 0x04030201;
     p.serial_baud_rate = 0x14131211;
     p.constant_16 = 0x1716;
@@ -102,7 +102,7 @@ TEST(BankLayout, GeneralParameterOffsets) {
     std::size_t nonzero = 0;
     for (std::uint8_t b : out) nonzero += b != 0 ? 1u : 0u;
     EXPECT_EQ(nonzero, 17u * 4u + 4u * 2u);
-    EXPECT_EQ(GeneralParam::read(out), p);
+    EXPECT_EQ(General_Param::read(out), p);
 }
 
 TEST(BankLayout, ChecksumSumsTheFirst2044BytesUnsigned) {

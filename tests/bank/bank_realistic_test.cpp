@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(RealisticConfiguration, EveryFieldOfTheImage) {
-    fw::bank::BankBuilder builder;
+    fw::bank::Bank_Builder builder;
     const fw::Result built = builder.Build_Bank(fw::Configuration_Files::in(dir()));
     ASSERT_TRUE(built) << built.message();
     ASSERT_TRUE(builder.Save_Bank(dir()));

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace bank_test;
-using fw::bank::BankBuilder;
+using fw::bank::Bank_Builder;
 
 std::string repeat(int n, const std::string& row) {
     std::string text;
@@ -44,7 +44,7 @@ protected:
         write_tcobdef({tx_frame_row("2", "127250", "35"), tx_frame_row("2", "127251", "35")});
         write_rinfocob({map_row("1", "1", "2")});
         write_tinfocob({tx_map_row("2", "1", "2", "0")});
-        BankBuilder good;
+        Bank_Builder good;
         ASSERT_TRUE(good.Build_Bank(fw::Configuration_Files::in(dir())));
         ASSERT_TRUE(good.Save_Bank(dir()));
         old_image_ = read_bytes(bank_file());
@@ -58,7 +58,7 @@ TEST_P(RefusedBuild, SaysWhatAndWhereAndLeavesTheOldImage) {
     const RefusalCase& c = GetParam();
     write_text(c.file, c.document);
 
-    BankBuilder builder;
+    Bank_Builder builder;
     const fw::Result built = builder.Build_Bank(fw::Configuration_Files::in(dir()));
     ASSERT_FALSE(built);
     for (const std::string& part : c.message_parts) EXPECT_NE(built.message().find(part), std::string::npos)
@@ -126,14 +126,14 @@ TEST_F(ProjectFolder, RowsNamingNoFrameDoNotCountAgainstTheLimit) {
     // 4096 rows that take entries and 10 that name no frame.
     write_text("RInfoCob.xml", "<RInfoCob>" + repeat(10, R"(<row NrPdo="7"/>)") +
                                    repeat(4096, R"(<row Index="1" NrPdo="1" PosComp="1"/>)") + "</RInfoCob>");
-    BankBuilder builder;
+    Bank_Builder builder;
     const fw::Result r = builder.Build_Bank(fw::Configuration_Files::in(dir()));
     ASSERT_TRUE(r) << r.message();
     EXPECT_EQ(builder.general().rx_register_count, 4096u);
 }
 
 TEST_F(ProjectFolder, SaveBankReportsAFileThatCannotBeWritten) {
-    BankBuilder builder;
+    Bank_Builder builder;
     ASSERT_TRUE(builder.Build_Bank(fw::Configuration_Files::in(dir())));
     fs::create_directories(bank_file() / "in_the_way");  // a folder where the file should go
     const fw::Result saved = builder.Save_Bank(dir());
@@ -146,7 +146,7 @@ TEST_F(ProjectFolder, SaveBankReportsAFileThatCannotBeWritten) {
 
 TEST_F(ProjectFolder, SaveBankMakesTheBinFolderAgainAndReplacesTheOldFile) {
     fs::remove_all(dir_ / "bin");
-    BankBuilder builder;
+    Bank_Builder builder;
     ASSERT_TRUE(builder.Build_Bank(fw::Configuration_Files::in(dir())));
     ASSERT_TRUE(builder.Save_Bank(dir()));
     ASSERT_EQ(read_bytes(bank_file()).size(), image_size);
@@ -161,7 +161,7 @@ TEST_F(ProjectFolder, SaveBankMakesTheBinFolderAgainAndReplacesTheOldFile) {
 }
 
 TEST_F(ProjectFolder, NothingIsSavedBeforeTheFirstBuild) {
-    BankBuilder builder;
+    Bank_Builder builder;
     EXPECT_FALSE(builder.Save_Bank(dir()));
     EXPECT_FALSE(fs::exists(bank_file()));
 }

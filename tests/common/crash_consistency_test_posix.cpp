@@ -51,7 +51,7 @@ fw::Result write_tinfocob(const std::string& path, int version) {
 
 // Two images built before the kills start, so the child does nothing but save them.
 std::function<fw::Result(const std::string&, int)> bank_writer(const std::string& project) {
-    auto builders = std::make_shared<std::array<fw::bank::BankBuilder, 2>>();
+    auto builders = std::make_shared<std::array<fw::bank::Bank_Builder, 2>>();
     for (int v = 0; v < 2 && !project.empty(); ++v) {
         fw::doc::write_rows(project + "/RCobDef.xml", "COBID",
                             {{{"PGN", "127250"}, {"DataPage", "1"}, {"ID_DEV", std::to_string(v + 1)},

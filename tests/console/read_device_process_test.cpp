@@ -53,7 +53,7 @@ protected:
         EXPECT_TRUE(fw::doc::write_rows(project + "/RInfoCob.xml", "RInfoCob",
                                         {{{"Index", "40"}, {"NrPdo", "1"}, {"PosComp", "131073"}},
                                          {{"Index", "41"}, {"NrPdo", "1"}, {"PosComp", "3"}}}));
-        fw::bank::BankBuilder builder;
+        fw::bank::Bank_Builder builder;
         EXPECT_TRUE(builder.Build_Bank(fw::Configuration_Files::in(project)));
         const auto image = builder.image();
         return {image.begin(), image.end()};
@@ -128,7 +128,7 @@ TEST_F(ReadDevice, ReadsWhatTheDeviceHoldsIntoANewConfiguration) {
     EXPECT_EQ(read.value(), device_->memory(0x054000, Image_Size));
     EXPECT_EQ(read.value(), options.bank_image);
     // The imported configuration builds the image the device holds.
-    fw::bank::BankBuilder builder;
+    fw::bank::Bank_Builder builder;
     ASSERT_TRUE(builder.Build_Bank(fw::Configuration_Files::in(project())));
     EXPECT_TRUE(std::equal(builder.image().begin(), builder.image().end(), options.bank_image.begin(),
                            options.bank_image.end()));

@@ -17,12 +17,12 @@ namespace {
 class ReadersSideBySide : public ::testing::Test {
 protected:
     // Builds the project and decodes its image.
-    fw::bank::BankImage build() {
+    fw::bank::Bank_Image build() {
         const fw::Result r = builder_->Build_Bank(fw::Configuration_Files::in(folder_.str()));
         EXPECT_TRUE(r) << r.message();
         auto image = fw::bank::decode_bank(builder_->image());
         EXPECT_TRUE(image) << image.message();
-        return image ? image.value() : fw::bank::BankImage{};
+        return image ? image.value() : fw::bank::Bank_Image{};
     }
     void receive(const std::string& attributes) { folder_.write("RCobDef.xml", "<COBID><row " + attributes + "/></COBID>"); }
     void transmit(const std::string& attributes) {
@@ -46,7 +46,7 @@ protected:
     }
 
     fw::test::Temp_Folder folder_;
-    std::unique_ptr<fw::bank::BankBuilder> builder_ = std::make_unique<fw::bank::BankBuilder>();
+    std::unique_ptr<fw::bank::Bank_Builder> builder_ = std::make_unique<fw::bank::Bank_Builder>();
 };
 
 const std::string rx_required =

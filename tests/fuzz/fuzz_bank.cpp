@@ -9,7 +9,7 @@
 #include "fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static auto builder = std::make_unique<fw::bank::BankBuilder>();
+    static auto builder = std::make_unique<fw::bank::Bank_Builder>();
     fw::fuzz::write_parts(std::string_view(reinterpret_cast<const char*>(data), size),
                           {"ParGen.xml", "RCobDef.xml", "TCobDef.xml", "RInfoCob.xml", "TInfoCob.xml"});
     const fw::Result built = builder->Build_Bank(fw::Configuration_Files::in(fw::fuzz::folder().string()));

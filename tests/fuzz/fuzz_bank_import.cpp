@@ -32,7 +32,7 @@ constexpr Part Parts[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static auto builder = std::make_unique<BankBuilder>();
+    static auto builder = std::make_unique<Bank_Builder>();
     std::vector<std::uint8_t> image(Bank_Image_Size, 0);
     std::size_t taken = 0;
     for (const Part& p : Parts) {

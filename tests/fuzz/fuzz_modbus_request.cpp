@@ -14,8 +14,8 @@
 
 namespace {
 
-fw::bank::BankImage small_image() {
-    fw::bank::BankImage image{};
+fw::bank::Bank_Image small_image() {
+    fw::bank::Bank_Image image{};
     image.general.rx_frame_count = 1;
     image.general.tx_frame_count = 1;
     image.rx_frames[0] = {0x01F20011, 0, 0, 8, 0, 0};
@@ -34,7 +34,7 @@ fw::bank::BankImage small_image() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fw::bank::BankImage image = small_image();
+    static const fw::bank::Bank_Image image = small_image();
     fw::gateway::Gateway_Engine engine(image);
     fw::gateway::Modbus_Slave slave(engine, 7);
     fw::gateway::Rtu_Framer framer(9600);

@@ -39,16 +39,16 @@ public:
         image.rx_registers[image.general.rx_register_count++] = entry(index, frame, high, low, image.rx_frames[frame].data_offset);
     }
     void tx_register(std::uint16_t index, std::size_t frame, int high, int low, bool send_on_write = false) {
-        bank::RegisterEntry e = entry(index, frame, high, low, image.tx_frames[frame].data_offset);
+        bank::Register_Entry e = entry(index, frame, high, low, image.tx_frames[frame].data_offset);
         if (send_on_write) e.frame |= bank::Send_On_Write_Bit;
         image.tx_registers[image.general.tx_register_count++] = e;
     }
 
-    bank::BankImage image{};
+    bank::Bank_Image image{};
 
 private:
-    static bank::RegisterEntry entry(std::uint16_t index, std::size_t frame, int high, int low, std::uint16_t offset) {
-        bank::RegisterEntry e;
+    static bank::Register_Entry entry(std::uint16_t index, std::size_t frame, int high, int low, std::uint16_t offset) {
+        bank::Register_Entry e;
         e.index = index;
         e.frame = static_cast<std::uint16_t>(frame);
         e.high_source = static_cast<std::uint16_t>(high == 0 ? 0 : offset + high);

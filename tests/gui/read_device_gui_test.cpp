@@ -63,7 +63,7 @@ protected:
                                     {{{"DataPage", "1"}, {"PGN", "127250"}, {"ID_DEV", "1"}, {"MultiFrame", "N"},
                                       {"FastPacket", "N"}, {"Delete", "N"}}}));
         ASSERT_TRUE(doc::write_rows(made + "/RInfoCob.xml", "RInfoCob", {{{"Index", "40"}, {"NrPdo", "1"}, {"PosComp", "2"}}}));
-        bank::BankBuilder builder;
+        bank::Bank_Builder builder;
         ASSERT_TRUE(builder.Build_Bank(Configuration_Files::in(made)));
         sim::Options options;
         options.baud = 0;
@@ -97,7 +97,7 @@ protected:
     }
 
     std::unique_ptr<TFFramewrightFirmWare> w;
-    ReadDeviceDialog* dialog = nullptr;
+    Read_Device_Dialog* dialog = nullptr;
     std::unique_ptr<sim::Simulated_Device> device;
     std::vector<std::uint8_t> image;
 };
@@ -114,7 +114,7 @@ TEST_F(Read_Device, TheConfigurationReadIsOpenAndBuildsWhatTheDeviceHolds) {
     EXPECT_EQ(comon.Dir_Conf, join_path(app_path("PROJECTS"), "Harbour_Gateway"));
     EXPECT_EQ(comon.File_RCobDef, join_path(comon.Dir_Conf, "RCobDef.xml"));
     EXPECT_EQ(from_qt(w->L_Name_Conf_L2->text()), "Harbour_Gateway");
-    bank::BankBuilder builder;
+    bank::Bank_Builder builder;
     ASSERT_TRUE(builder.Build_Bank(Configuration_Files::in(comon.Dir_Conf)));
     EXPECT_TRUE(std::equal(builder.image().begin(), builder.image().end(), image.begin(), image.end()));
     EXPECT_EQ(device->resets(), 1);

@@ -553,21 +553,21 @@ TEST_F(Register_Maps, BankImageFromAConfigurationEditedThroughTheDialogsMatchesT
     tx->Btn_OK->click();
     ASSERT_TRUE(boxes.shown.empty());
 
-    bank::BankBuilder builder;
+    bank::Bank_Builder builder;
     const Result built = builder.Build_Bank(Configuration_Files::in(comon.Dir_Conf));
     ASSERT_TRUE(built) << built.message();
     const auto image = bank::decode_bank(builder.image());
     ASSERT_TRUE(image) << image.message();
-    const bank::BankImage& b = image.value();
+    const bank::Bank_Image& b = image.value();
     ASSERT_EQ(b.general.rx_register_count, 2u);
     ASSERT_EQ(b.general.tx_register_count, 2u);
     // Receive data: frame 1 at offset 0 (8 bytes), frame 2 at offset 8. Entries in frame order.
-    EXPECT_EQ(b.rx_registers[0], (bank::RegisterEntry{0x20, 0, 0 + 2, 0 + 3}));
-    EXPECT_EQ(b.rx_registers[1], (bank::RegisterEntry{100, 1, 8 + 26, 8 + 25}));
+    EXPECT_EQ(b.rx_registers[0], (bank::Register_Entry{0x20, 0, 0 + 2, 0 + 3}));
+    EXPECT_EQ(b.rx_registers[1], (bank::Register_Entry{100, 1, 8 + 26, 8 + 25}));
     // Transmit data: frame 1 at offset 0 (8 bytes), frame 2 at offset 8 (21 bytes); send on write in bit 15.
-    EXPECT_EQ(b.tx_registers[0], (bank::RegisterEntry{2, 0x8000, 0, 0 + 1}));
-    EXPECT_EQ(b.tx_registers[1], (bank::RegisterEntry{1, 1, 8 + 20, 8 + 21}));
-    EXPECT_EQ(b.rx_registers[2], bank::RegisterEntry{});
+    EXPECT_EQ(b.tx_registers[0], (bank::Register_Entry{2, 0x8000, 0, 0 + 1}));
+    EXPECT_EQ(b.tx_registers[1], (bank::Register_Entry{1, 1, 8 + 20, 8 + 21}));
+    EXPECT_EQ(b.rx_registers[2], bank::Register_Entry{});
 }
 
 }  // namespace

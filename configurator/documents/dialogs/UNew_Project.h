@@ -1,17 +1,14 @@
 #pragma once
+// Unit UNew_Project, form TFNew_Project: the product's names for New Configuration (a project is a configuration).
 // Create-configuration dialog: asks a name, makes <PROJECTS>/<name> and its bin folder, and makes
 // it the active configuration.
-#include <QDialog>
+#include "small_dialog.h"
 
-#include "app_context.h"
-
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace fw {
 
-class TFNew_Project : public QDialog {
+class TFNew_Project : public Small_Dialog {
     Q_OBJECT
 public:
     TFNew_Project(App_Context& ctx, QWidget* parent);
@@ -19,20 +16,10 @@ public:
     void Set_Lang();
     void Btn_OKClick();
 
-    QLabel* L_SW_Code = nullptr;
-    QLabel* L_SW_Desc = nullptr;
-    QLabel* Label1 = nullptr;
     QLineEdit* E_New_Proj = nullptr;
-    QPushButton* Btn_OK = nullptr;
-    QPushButton* Btn_Cancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
-
-    App_Context& ctx_;
+    void FormShow() override;
 };
 
 }  // namespace fw

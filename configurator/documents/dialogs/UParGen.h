@@ -1,4 +1,5 @@
 #pragma once
+// Unit UParGen, form TFParGen ("general parameters"): the communication settings dialog, document ParGen.xml.
 // Communication settings of a configuration (ParGen.xml): the NMEA 2000 side and the Modbus slave
 // serial line, in two groups that collapse to their caption strip.
 #include <QDialog>

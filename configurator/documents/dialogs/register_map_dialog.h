@@ -1,4 +1,5 @@
 #pragma once
+// Aggiorna_Lista_* (Italian, "refresh the list of"): the product's names for the editors' list refreshes.
 // The register map editor window, one class for both maps (TFDefineRecNMEA2000 and
 // TFDefineTransNMEA2000 are this window for their direction): the frame list, the registers of the
 // selected frame, the green fields that create or change a register, the device's capacity, and
